@@ -1,4 +1,77 @@
 #include "processor/VeskAudioProcessor.h"
 
-void VeskAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VeskAudioProcessor::setStateInformation (const void*, int) {}
+#include <cstring>
+
+namespace
+{
+const juce::Identifier stateTag { "veskParams" };
+constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" little-endian, the framework's binary XML magic
+constexpr int maxElementDepth = 64;
+
+// The framework's XML parser recurses once per nested element; a state is a
+// single element, so refuse texts nested deeply enough to exhaust a stack.
+bool nestingIsShallow (const char* text, size_t length)
+{
+    int depth = 0;
+    for (size_t i = 0; i + 1 < length; ++i)
+    {
+        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '!' && text[i + 1] != '?')
+        {
+            if (++depth > maxElementDepth)
+                return false;
+        }
+        else if ((text[i] == '<' && text[i + 1] == '/') || (text[i] == '/' && text[i + 1] == '>'))
+        {
+            depth = juce::jmax (0, depth - 1);
+        }
+    }
+    return true;
+}
+
+// The block's XML text, or nothing when the block fails the framework's
+// binary-XML checks. The text is copied with zero padding so that decoding
+// a truncated multi-byte sequence at its end never reads past the host's data.
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+        return {};
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (declaredLength <= 0)
+        return {};
+
+    auto length = (size_t) juce::jmin (sizeInBytes - 8, declaredLength);
+    if (const auto* end = static_cast<const char*> (std::memchr (bytes + 8, 0, length)))
+        length = (size_t) (end - (bytes + 8));
+
+    juce::HeapBlock<char> text (length + 4, true);
+    std::memcpy (text.get(), bytes + 8, length);
+    if (length == 0 || ! nestingIsShallow (text.get(), length))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text.get(), (int) length));
+}
+} // namespace
+
+void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement state (stateTag);
+    for (const auto& record : info)
+        state.setAttribute (record.key, (double) record.parameter->getValue());
+    copyXmlToBinary (state, destData);
+}
+
+void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto state = parseStateBlock (data, sizeInBytes);
+    if (state == nullptr || ! state->hasTagName (stateTag))
+        return;
+
+    // A missing attribute reads as 0: the bottom of its parameter's range.
+    for (const auto& record : info)
+        record.parameter->setValue ((float) state->getDoubleAttribute (record.key));
+}
