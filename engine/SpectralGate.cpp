@@ -3,16 +3,13 @@
 namespace vesk
 {
 SpectralGate::SpectralGate() : handOver (std::make_shared<DisplayHandOver>()) {}
+
 SpectralGate::~SpectralGate() = default;
-void SpectralGate::prepare (int newHop, float newSampleRate, int newNumChannels)
+
+void SpectralGate::publishDisplay()
 {
-    numChannels = newNumChannels;
-    biasCleared = true;
-    frameLength = 2 * newHop;
-    hop = newHop;
-    sampleRate = newSampleRate;
+    handOver->publish (display);
+    handOver->stuckShown.store (stuckShown, std::memory_order_relaxed);
+    handOver->frozen.store (frozen, std::memory_order_relaxed);
 }
-void SpectralGate::processFrame (int) {}
-void SpectralGate::streamBlock (float* const*, int) {}
-void SpectralGate::publishDisplay() {}
 } // namespace vesk

@@ -68,6 +68,9 @@ public:
     bool displayDirty = false;
 
 private:
+    void processChannel (ChannelState& channel); // thresholds, gate and quantization of one channel
+    void updateDisplay();
+
     std::shared_ptr<DisplayHandOver> handOver;
 };
 } // namespace vesk

@@ -1,0 +1,162 @@
+#include "FrameMath.h"
+#include "NonFinite.h"
+#include "SpectralGate.h"
+#include "StickDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk
+{
+namespace
+{
+// The smoothing time constant is counted in frames of N samples.
+void updateSmoothing (ChannelState& ch, float responseSpeed)
+{
+    const float tau = ch.sampleRate * responseSpeed / (float) (2 * ch.hop);
+    if (tau == ch.lastTau)
+        return;
+
+    if (tau > 0.0f)
+    {
+        ch.lastTau = tau;
+        ch.smoothingAlpha = (float) (1.0 - std::exp (-2.2 / (double) tau));
+    }
+    else if (tau == 0.0f)
+    {
+        ch.lastTau = 0.0f;
+        ch.smoothingAlpha = 1.0f;
+    }
+}
+} // namespace
+
+void SpectralGate::processChannel (ChannelState& ch)
+{
+    const int bins = hop;
+    const float* x = ch.spectrum.data();
+
+    updateSmoothing (ch, responseSpeed);
+
+    if (ch.smoothedPower.size() != ch.spectrum.size())
+        ch.smoothedPower.resize (ch.spectrum.size(), 0.0f);
+
+    float* power = ch.smoothedPower.data();
+    const float alpha = ch.smoothingAlpha;
+    for (int k = 0; k < bins; ++k)
+        power[k] = (x[k] * x[k] - power[k]) * alpha + power[k];
+    // Bad input must not poison the history for good; band energies are
+    // taken from these powers, so they recover with them.
+    zeroNonFinite (power, bins);
+
+    const int* band = ch.binBand.data();
+    float* energy = ch.bandEnergy.data();
+    for (int k = 0; k < bins; ++k)
+        energy[band[k]] = power[k];
+
+    const int taps = (int) kernel.size();
+    frame::spreadBands (energy, kernel.data(), taps, halfWidth, ch.bandSpread.data());
+    frame::placeShape (energy, kernel.data(), taps, halfWidth, ch.shapeSpread.data());
+
+    float* statics = ch.staticThresholds.data();
+    float* dynamics = ch.dynamicThresholds.data();
+    float* shape = ch.spreadShape.data();
+    const float* ath = ch.ath.data();
+    const float flatPart = std::pow (60.0f, 1.0f - curveAmount);
+    for (int k = 0; k < bins; ++k)
+    {
+        statics[k] = flatPart * std::pow (ath[k], curveAmount) * staticGain;
+        dynamics[k] = ch.bandSpread[(size_t) band[k]] * dynGain;
+        shape[k] = ch.shapeSpread[(size_t) band[k]] * dynGain;
+    }
+
+    // The block processing builds the tilt before any frame; without one the
+    // thresholds stay untilted rather than reading past its end.
+    if ((int) ch.tilt.size() >= bins)
+    {
+        const float* tilt = ch.tilt.data();
+        for (int k = 0; k < bins; ++k)
+        {
+            statics[k] *= tilt[k];
+            dynamics[k] *= tilt[k];
+            shape[k] *= tilt[k];
+        }
+    }
+
+    float* thresholds = ch.thresholds.data();
+    float* processed = ch.processed.data();
+    for (int k = 0; k < bins; ++k)
+    {
+        thresholds[k] = dynamics[k] > statics[k] ? dynamics[k] : statics[k];
+        const float gated = frame::gate (x[k], power[k], thresholds[k], gateRatio);
+        processed[k] = frame::quantize (gated, quantStep);
+    }
+}
+
+void SpectralGate::processFrame (int frameStart)
+{
+    const int bins = hop;
+
+    for (auto& ch : channels)
+        mdct->forward (ch.inputRing.data(), frameStart, ch.spectrum.data());
+
+    for (auto& ch : channels)
+        processChannel (ch);
+
+    const float u = drawUniform();
+    if (stuck && u < pLeave)
+        stuck = false;
+    else if (! stuck && u < pEnter)
+        stuck = true;
+    stuckShown = stuck;
+
+    for (auto& ch : channels)
+    {
+        float* processed = ch.processed.data();
+        float* held = ch.held.data();
+        if (stuckShown || frozen)
+        {
+            for (int k = 0; k < bins; ++k)
+                processed[k] = frame::hold (held[k], processed[k]);
+        }
+        else
+        {
+            std::copy_n (processed, bins, held);
+            zeroNonFinite (held, bins);
+        }
+    }
+
+    for (auto& ch : channels)
+        mdct->inverseAdd (ch.processed.data(), ch.outputRing.data(), frameStart);
+
+    updateDisplay();
+}
+
+void SpectralGate::updateDisplay()
+{
+    const float count = (float) numChannels;
+    for (int i = 0; i < hop; ++i)
+    {
+        float input = 0.0f, output = 0.0f, threshold = 0.0f, statics = 0.0f, dynamics = 0.0f, shape = 0.0f;
+        for (const auto& ch : channels)
+        {
+            const auto k = (size_t) i;
+            input += ch.spectrum[k];
+            output += ch.processed[k];
+            threshold += ch.thresholds[k];
+            statics += ch.staticThresholds[k];
+            dynamics += ch.dynamicThresholds[k];
+            shape += ch.spreadShape[k];
+        }
+        input /= count;
+        output /= count;
+
+        const auto k = (size_t) i;
+        display.inputLevels[k] = frame::levelDb (input * input);
+        display.outputLevels[k] = frame::levelDb (output * output);
+        display.thresholdLevels[k] = frame::levelDb (threshold / count);
+        display.staticLevels[k] = frame::levelDb (statics / count);
+        display.dynamicLevels[k] = frame::levelDb (dynamics / count);
+        display.spreadLevels[k] = frame::levelDb (shape / count);
+    }
+}
+} // namespace vesk

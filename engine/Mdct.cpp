@@ -1,0 +1,144 @@
+#include "Mdct.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace vesk
+{
+namespace
+{
+bool isValidFrameLength (int n)
+{
+    return n > 0 && (n & (n - 1)) == 0 && n % 4 == 0;
+}
+
+int fftOrderFor (int n)
+{
+    return (int) std::lround (std::log2 ((double) (n / 4)));
+}
+
+// (a + ib)(c + id), written out so the rounding is the same on every compiler.
+inline std::complex<float> multiply (std::complex<float> x, float c, float s)
+{
+    return { x.real() * c - x.imag() * s, x.real() * s + x.imag() * c };
+}
+} // namespace
+
+Mdct::Mdct (int numSamples)
+{
+    if (! isValidFrameLength (numSamples))
+        throw std::invalid_argument ("number of samples for MDCT must be a power of 2, and a multiple of 4");
+
+    const auto n = (size_t) numSamples;
+    scratch.assign (n, 0.0f);
+    window.assign (n, 0.0f);
+    fftBufferA.assign (n / 4, {});
+    fftBufferB.assign (n / 4, {});
+    fft = std::make_unique<juce::dsp::FFT> (fftOrderFor (numSamples));
+    frameLength = numSamples;
+
+    const float piOverN = 3.1415927f / (float) numSamples;
+    for (size_t i = 0; i < n; ++i)
+        window[i] = (float) std::sin (((double) i + 0.5) * (double) piOverN);
+
+    twiddles.assign (n / 4, {});
+    for (size_t j = 0; j < n / 4; ++j)
+    {
+        const float theta = (float) (((double) j + 0.125) / (double) numSamples) * -6.2831855f;
+        twiddles[j] = { std::cos (theta), std::sin (theta) };
+    }
+}
+
+void Mdct::forward (const float* ring, int start, float* coefficients)
+{
+    const int n = frameLength;
+    const int quarter = n / 4;
+    const int half = n / 2;
+    float* s = scratch.data();
+    const float* w = window.data();
+
+    // Rotate by a quarter and window, in runs that need no modulo inside.
+    for (int j = 0; j < n;)
+    {
+        const int src = (start + j) % n;
+        const int dst = (j + quarter) % n;
+        const int run = std::min ({ n - src, n - dst, n - j });
+        for (int t = 0; t < run; ++t)
+            s[dst + t] = ring[src + t] * w[j + t];
+        j += run;
+    }
+
+    for (int i = 0; i < quarter; ++i)
+        s[i] = -s[i];
+
+    auto* a = fftBufferA.data();
+    const auto* tw = twiddles.data();
+    for (int k = 0; k < quarter; ++k)
+    {
+        const float u = (s[2 * k] - s[n - 1 - 2 * k]) * 0.5f;
+        const float v = (s[half + 2 * k] - s[half - 1 - 2 * k]) * -0.5f;
+        a[k] = multiply ({ u, v }, tw[k].real(), tw[k].imag());
+    }
+
+    auto* b = fftBufferB.data();
+    fft->perform (a, b, false);
+
+    const float scale = (float) (2.0 / std::sqrt ((double) n));
+    for (int k = 0; k < quarter; ++k)
+    {
+        b[k] = multiply (b[k], tw[k].real() * scale, tw[k].imag() * scale);
+        coefficients[2 * k] = b[k].real();
+        coefficients[half - 1 - 2 * k] = -b[k].imag();
+    }
+}
+
+void Mdct::inverseAdd (const float* coefficients, float* ring, int start)
+{
+    const int n = frameLength;
+    const int quarter = n / 4;
+    const int half = n / 2;
+    float* s = scratch.data();
+    const float* w = window.data();
+    auto* a = fftBufferA.data();
+    auto* b = fftBufferB.data();
+    const auto* tw = twiddles.data();
+
+    for (int k = 0; k < quarter; ++k)
+        b[k] = multiply ({ 0.5f * coefficients[2 * k], 0.5f * coefficients[half - 1 - 2 * k] },
+                         tw[k].real(), tw[k].imag());
+
+    fft->perform (b, a, false);
+
+    const float scale = (float) (8.0 / std::sqrt ((double) n));
+    for (int k = 0; k < quarter; ++k)
+    {
+        a[k] = multiply (a[k], tw[k].real() * scale, tw[k].imag() * scale);
+        s[2 * k] = a[k].real();
+        s[half + 2 * k] = a[k].imag();
+    }
+
+    for (int m = 0; m < half; ++m)
+        s[2 * m + 1] = -s[n - 2 - 2 * m];
+
+    // Positions start .. start + 3N/4 - 1 receive the added part, the last
+    // quarter of the frame the subtracted one; each in runs without modulo.
+    const int addLength = n - quarter;
+    for (int m = 0; m < addLength;)
+    {
+        const int dst = (start + m) % n;
+        const int run = std::min (n - dst, addLength - m);
+        for (int t = 0; t < run; ++t)
+            ring[dst + t] += s[m + t + quarter] * w[m + t];
+        m += run;
+    }
+    for (int l = 0; l < quarter;)
+    {
+        const int dst = (start + addLength + l) % n;
+        const int run = std::min (n - dst, quarter - l);
+        for (int t = 0; t < run; ++t)
+            ring[dst + t] -= s[l + t] * w[addLength + l + t];
+        l += run;
+    }
+}
+} // namespace vesk

@@ -1,0 +1,59 @@
+#include "SpectralGate.h"
+
+#include <algorithm>
+
+namespace vesk
+{
+void SpectralGate::streamBlock (float* const* channelData, int numSamples)
+{
+    // Only a failed preparation leaves the transform unfitted to the rings.
+    if (mdct == nullptr || mdct->frameLength != frameLength)
+        return;
+
+    const int n = frameLength;
+    const int half = n / 2;
+    const float dryGain = 1.0f - wetMix;
+    const float wetGain = wetMix;
+    bool frameRan = false;
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int pos = framePos;
+        if (pos == 0 || pos == half)
+        {
+            // Clear the half this frame's second half lands on: it has just been read out.
+            const int cleared = pos == 0 ? half : 0;
+            for (auto& ch : channels)
+                std::fill_n (ch.outputRing.data() + cleared, half, 0.0f);
+            processFrame (pos);
+            frameRan = true;
+        }
+
+        const int boundary = pos < half ? half : n;
+        const int count = std::min (numSamples - done, boundary - pos);
+
+        for (size_t c = 0; c < channels.size(); ++c)
+        {
+            float* __restrict io = channelData[c] + done;
+            float* __restrict in = channels[c].inputRing.data() + pos;
+            const float* __restrict out = channels[c].outputRing.data() + pos;
+            for (int j = 0; j < count; ++j)
+            {
+                const float dry = in[j];
+                in[j] = io[j];
+                io[j] = dry * dryGain + out[j] * wetGain;
+            }
+        }
+
+        framePos = pos + count == n ? 0 : pos + count;
+        done += count;
+    }
+
+    handOver->frozen.store (frozen, std::memory_order_relaxed);
+    if (frameRan || displayDirty)
+    {
+        publishDisplay();
+        displayDirty = false;
+    }
+}
+} // namespace vesk

@@ -1,0 +1,290 @@
+#include "EngineFixture.h"
+#include "engine/FrameMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+using namespace vesk;
+using namespace vesk::test;
+
+TEST (FrameMath, GateQuantizeHoldAndLevels)
+{
+    struct GateCase { float x, power, threshold, ratio, expected; };
+    const GateCase gates[] = {
+        { 0.001f, 1e-5f, 1e-4f, 2.0f, 1e-4f },     // -60 dB, 20 dB under -40 dB: ends 40 dB under
+        { -0.001f, 1e-5f, 1e-4f, 2.0f, -1e-4f },
+        { 0.001f, 0.0f, 1e-4f, 2.0f, 0.001f },     // silent history: no gate
+        { 0.001f, 1e-4f, 1e-4f, 2.0f, 0.001f },    // power not below the threshold
+        { 0.001f, 1e-5f, 0.0f, 2.0f, 0.001f },
+        { 0.5f, 1e-5f, 1e-4f, 8.0f, 0.5f },        // the coefficient itself above the threshold
+        { 0.001f, NAN, 1e-4f, 2.0f, 0.001f },      // not a number: the comparison fails
+    };
+    for (const auto& c : gates)
+        EXPECT_NEAR (frame::gate (c.x, c.power, c.threshold, c.ratio), c.expected, std::abs (c.expected) * 1e-5f)
+            << c.x << " " << c.power << " " << c.threshold;
+    EXPECT_NEAR (frame::gate (0.0123f, 1e-6f, 1e-2f, 1.0f), 0.0123f, 1e-8f);
+
+    struct QuantCase { float x, step, expected; };
+    const QuantCase quants[] = {
+        { 0.3f, 6.0f, 0.2511886f }, { -0.3f, 6.0f, -0.2511886f }, { 1.0f, 6.0f, 1.0f },
+        { 0.0f, 6.0f, 0.0f }, { 0.3f, 0.0f, 0.3f },
+    };
+    for (const auto& c : quants)
+        EXPECT_NEAR (frame::quantize (c.x, c.step), c.expected, 1e-6f) << c.x << " " << c.step;
+
+    struct HoldCase { float held, processed, expected; };
+    const HoldCase holds[] = {
+        { 0.2f, -0.5f, -0.2f }, { 0.2f, 0.0f, 0.2f }, { -0.2f, 0.7f, 0.2f }, { 0.0f, 0.7f, 0.0f },
+        { -0.2f, -0.1f, -0.2f }, { -0.2f, 0.0f, -0.2f },
+    };
+    for (const auto& c : holds)
+        EXPECT_EQ (frame::hold (c.held, c.processed), c.expected) << c.held << " " << c.processed;
+
+    EXPECT_EQ (frame::levelDb (0.0f), -10000.0f);
+    EXPECT_EQ (frame::levelDb (-1.0f), -10000.0f);
+    EXPECT_FLOAT_EQ (frame::levelDb (2e-3f), -26.9897f);
+}
+
+TEST (FrameMath, SpreadingDropsWhatFallsOutsideTheBands)
+{
+    const float kernel[] = { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f }; // halfWidth 2
+    float energy[numBands] = {}, spread[numBands], shape[numBands];
+
+    energy[0] = 1.0f;
+    frame::spreadBands (energy, kernel, 5, 2, spread);
+    EXPECT_EQ (spread[0], 3.0f);
+    EXPECT_EQ (spread[1], 4.0f);
+    EXPECT_EQ (spread[2], 5.0f);
+    EXPECT_EQ (spread[3], 0.0f);
+
+    energy[0] = 0.0f;
+    energy[25] = 1.0f;
+    frame::spreadBands (energy, kernel, 5, 2, spread);
+    EXPECT_EQ (spread[22], 0.0f);
+    EXPECT_EQ (spread[23], 1.0f);
+    EXPECT_EQ (spread[24], 2.0f);
+    EXPECT_EQ (spread[25], 3.0f);
+
+    energy[13] = 2.0f;
+    frame::placeShape (energy, kernel, 5, 2, shape);
+    EXPECT_EQ (shape[10], 0.0f);
+    EXPECT_EQ (shape[11], 2.0f);
+    EXPECT_EQ (shape[13], 6.0f);
+    EXPECT_EQ (shape[15], 10.0f);
+
+    frame::spreadBands (energy, nullptr, 0, 0, spread);
+    frame::placeShape (energy, nullptr, 0, 0, shape);
+    for (int b = 0; b < numBands; ++b)
+        EXPECT_EQ (spread[b] + shape[b], 0.0f);
+}
+
+struct FrameTest : ::testing::Test
+{
+    juce::ScopedNoDenormals noDenormals;
+    SpectralGate engine;
+
+    void prepare (int hop, float rate, int channels)
+    {
+        engine.prepare (hop, rate, channels);
+        setNeutral (engine);
+    }
+
+    void fillRings (std::uint32_t seed)
+    {
+        const auto s = noise ((int) engine.channels.size(), engine.frameLength, seed);
+        for (size_t c = 0; c < s.size(); ++c)
+            engine.channels[c].inputRing = s[c];
+    }
+};
+
+TEST_F (FrameTest, SmoothingCoefficient)
+{
+    struct Case { int hop; float rate, speed, tau, alpha; };
+    const Case cases[] = {
+        { 512, 44100.0f, 1.0f, 43.066406f, 0.049801f },
+        { 1024, 48000.0f, 0.5f, 11.71875f, 0.171164f },
+        { 256, 44100.0f, 0.0f, 0.0f, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        prepare (c.hop, c.rate, 1);
+        engine.responseSpeed = c.speed;
+        engine.processFrame (0);
+        const auto& ch = engine.channels[0];
+        EXPECT_FLOAT_EQ (ch.lastTau, c.tau) << c.hop;
+        EXPECT_NEAR (ch.smoothingAlpha, c.alpha, 1e-6f) << c.hop;
+    }
+
+    // Recomputed only when the time constant changes; a negative one is ignored.
+    auto& ch = engine.channels[0];
+    engine.responseSpeed = 0.5f;
+    engine.processFrame (0);
+    ch.smoothingAlpha = 0.25f;
+    engine.processFrame (0);
+    EXPECT_EQ (ch.smoothingAlpha, 0.25f);
+    const float tau = ch.lastTau;
+    engine.responseSpeed = -1.0f;
+    engine.processFrame (0);
+    EXPECT_EQ (ch.smoothingAlpha, 0.25f);
+    EXPECT_EQ (ch.lastTau, tau);
+}
+
+TEST_F (FrameTest, PowersAndBandEnergies)
+{
+    for (int hop : { 512, 4 })
+    {
+        prepare (hop, 44100.0f, 1);
+        fillRings (1);
+        engine.processFrame (0); // from a silent history alpha 1 gives X² exactly
+
+        const auto& ch = engine.channels[0];
+        ASSERT_EQ (ch.smoothedPower.size(), (size_t) hop);
+        for (size_t k = 0; k < (size_t) hop; ++k)
+            EXPECT_EQ (ch.smoothedPower[k], ch.spectrum[k] * ch.spectrum[k]);
+
+        // Each band holds the power of its highest bin; bands without bins stay zero.
+        for (int b = 0; b < numBands; ++b)
+        {
+            int last = -1;
+            for (int k = 0; k < hop; ++k)
+                if (ch.binBand[(size_t) k] == b)
+                    last = k;
+            EXPECT_EQ (ch.bandEnergy[(size_t) b], last < 0 ? 0.0f : ch.smoothedPower[(size_t) last]) << hop << " " << b;
+        }
+    }
+
+    // With smoothing, the power moves towards X² by alpha.
+    prepare (512, 44100.0f, 1);
+    engine.responseSpeed = 1.0f;
+    fillRings (3);
+    engine.processFrame (0);
+    const auto& ch = engine.channels[0];
+    for (size_t k = 0; k < 512; k += 37)
+        EXPECT_EQ (ch.smoothedPower[k], ch.spectrum[k] * ch.spectrum[k] * ch.smoothingAlpha);
+}
+
+TEST_F (FrameTest, ThresholdsWithCurveTiltAndSpreading)
+{
+    prepare (512, 44100.0f, 1);
+    auto& ch = engine.channels[0];
+    for (size_t k = 0; k < 512; ++k)
+        ch.tilt[k] = 1.0f + (float) k / 512.0f;
+    engine.staticGain = 1e-3f;
+    fillRings (4);
+
+    engine.curveAmount = 0.0f;
+    engine.processFrame (0);
+    for (size_t k = 0; k < 512; k += 31)
+        EXPECT_FLOAT_EQ (ch.staticThresholds[k], 60.0f * 1e-3f * ch.tilt[k]);
+
+    engine.curveAmount = 1.0f;
+    engine.kernel = { 0.5f, 1.0f, 0.5f };
+    engine.halfWidth = 1;
+    engine.dynGain = 3.0f;
+    engine.processFrame (0);
+    for (size_t k = 0; k < 512; k += 31)
+    {
+        EXPECT_FLOAT_EQ (ch.staticThresholds[k], ch.ath[k] * 1e-3f * ch.tilt[k]);
+        const auto band = (size_t) ch.binBand[k];
+        EXPECT_FLOAT_EQ (ch.dynamicThresholds[k], ch.bandSpread[band] * 3.0f * ch.tilt[k]);
+        EXPECT_FLOAT_EQ (ch.spreadShape[k], ch.shapeSpread[band] * 3.0f * ch.tilt[k]);
+        EXPECT_EQ (ch.thresholds[k], std::max (ch.staticThresholds[k], ch.dynamicThresholds[k]));
+    }
+    EXPECT_FLOAT_EQ (ch.bandSpread[5], 0.5f * ch.bandEnergy[4] + ch.bandEnergy[5] + 0.5f * ch.bandEnergy[6]);
+
+    // Without a kernel the dynamic threshold is zero everywhere.
+    engine.kernel.clear();
+    engine.processFrame (0);
+    for (float v : ch.dynamicThresholds)
+        ASSERT_EQ (v, 0.0f);
+    EXPECT_EQ (ch.thresholds, ch.staticThresholds);
+}
+
+TEST_F (FrameTest, DisplayTakesTheChannelMeans)
+{
+    prepare (256, 44100.0f, 2);
+    fillRings (5);
+    for (size_t i = 0; i < 512; ++i)
+        engine.channels[1].inputRing[i] = -engine.channels[0].inputRing[i];
+    engine.processFrame (0);
+    const auto& d = engine.display;
+    for (size_t i = 0; i < 256; ++i)
+    {
+        ASSERT_EQ (d.inputLevels[i], -10000.0f) << i;
+        ASSERT_EQ (d.outputLevels[i], -10000.0f) << i;
+    }
+
+    engine.staticGain = 1e-3f / 60.0f;
+    engine.channels[1].tilt.assign (256, 3.0f);
+    engine.processFrame (0);
+    for (size_t i = 0; i < 256; ++i)
+    {
+        ASSERT_NEAR (d.thresholdLevels[i], -26.99f, 0.01f);
+        ASSERT_NEAR (d.staticLevels[i], -26.99f, 0.01f);
+        ASSERT_EQ (d.dynamicLevels[i], -10000.0f);
+        ASSERT_EQ (d.spreadLevels[i], -10000.0f);
+    }
+
+    // One channel alone: the level of its own coefficients.
+    prepare (256, 44100.0f, 1);
+    fillRings (5);
+    engine.processFrame (0);
+    const float x = engine.channels[0].spectrum[10];
+    EXPECT_FLOAT_EQ (engine.display.inputLevels[10], 10.0f * std::log10 (x * x));
+}
+
+TEST_F (FrameTest, HoldKeepsMagnitudesAndFollowsSigns)
+{
+    prepare (64, 44100.0f, 2);
+    fillRings (6);
+    engine.processFrame (0);
+    const auto held = engine.channels[1].held;
+    EXPECT_EQ (held, engine.channels[1].processed);
+
+    engine.frozen = true;
+    fillRings (7);
+    engine.processFrame (0);
+    const auto& ch = engine.channels[1];
+    EXPECT_EQ (ch.held, held);
+    for (size_t k = 0; k < 64; ++k)
+    {
+        EXPECT_EQ (std::abs (ch.processed[k]), std::abs (held[k]));
+        EXPECT_EQ (ch.processed[k] < 0.0f, ch.spectrum[k] < 0.0f);
+    }
+}
+
+TEST_F (FrameTest, StickProcess)
+{
+    std::srand (1234);
+    prepare (4, 44100.0f, 1);
+    engine.pEnter = 1.0f;
+    engine.pLeave = 0.0f;
+    for (int i = 0; i < 100; ++i)
+    {
+        engine.processFrame (0);
+        ASSERT_TRUE (engine.stuck && engine.stuckShown);
+    }
+
+    // A preparation keeps the sound stuck but shows it free until the next draw.
+    engine.prepare (4, 44100.0f, 1);
+    EXPECT_TRUE (engine.stuck);
+    EXPECT_FALSE (engine.stuckShown);
+
+    // Long run: the share of stuck frames is pEnter / (pEnter + pLeave).
+    setNeutral (engine);
+    engine.pEnter = 0.1f;
+    engine.pLeave = 0.3f;
+    int stuckFrames = 0;
+    const int frames = 200000;
+    for (int i = 0; i < frames; ++i)
+    {
+        engine.processFrame (0);
+        stuckFrames += engine.stuckShown ? 1 : 0;
+    }
+    EXPECT_NEAR ((double) stuckFrames / frames, 0.25, 0.01);
+}
+} // namespace
