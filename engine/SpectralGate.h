@@ -23,13 +23,17 @@ public:
     SpectralGate& operator= (const SpectralGate&) = delete;
 
     // Fits the engine to a hop, a sample rate and a channel count. Throws
-    // std::invalid_argument for a hop that is not a positive power of two.
+    // std::invalid_argument for a hop that is not a positive power of two,
+    // and for hop 1 (too short for the transform) after fitting the channel
+    // states; the previous transform then stays, and streamBlock does nothing
+    // until a preparation succeeds.
     void prepare (int hop, float sampleRate, int numChannels);
 
     // One MDCT frame of every channel, frame start 0 or N/2.
     void processFrame (int frameStart);
 
     // Streams numSamples samples of the first numChannels channels in place.
+    // After a preparation every channel's tilt must hold hop factors.
     void streamBlock (float* const* channelData, int numSamples);
 
     // Copies the curves and both flags to the editor's side. streamBlock

@@ -6,6 +6,8 @@ namespace vesk
 {
 void SpectralGate::streamBlock (float* const* channelData, int numSamples)
 {
+    handOver->frozen.store (frozen, std::memory_order_relaxed);
+
     // Only a failed preparation leaves the transform unfitted to the rings.
     if (mdct == nullptr || mdct->frameLength != frameLength)
         return;
@@ -49,7 +51,6 @@ void SpectralGate::streamBlock (float* const* channelData, int numSamples)
         done += count;
     }
 
-    handOver->frozen.store (frozen, std::memory_order_relaxed);
     if (frameRan || displayDirty)
     {
         publishDisplay();
