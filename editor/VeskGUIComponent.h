@@ -36,6 +36,14 @@ protected:
     // Sets `inner` to the local bounds less two bevel widths on every side.
     void updateInner();
 
+    // Layout and drawing helpers shared by the panels.
+    static juce::Rectangle<int> lessTop (juce::Rectangle<int> r, int rows);
+    static void place (juce::Component* control, juce::Rectangle<int> bounds);
+    static void lineAtBottom (juce::Graphics& g, juce::Rectangle<int> r);
+    static void lineAtRight (juce::Graphics& g, juce::Rectangle<int> r);
+    static void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                           juce::Justification justification);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskGUIComponent)
 };
