@@ -15,7 +15,21 @@ VeskAudioProcessor::VeskAudioProcessor()
     buildParameters();
 }
 
-VeskAudioProcessor::~VeskAudioProcessor() = default;
+VeskAudioProcessor::~VeskAudioProcessor()
+{
+    // The controls are components with timers of their own that run on the
+    // message thread. A host may release the processor on another thread:
+    // then delete them, last record first, while that thread is held, so no
+    // callback of theirs runs during their deletion. The stick toggle's poll
+    // reads the display hand-over, which it co-owns, never the engine itself.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager != nullptr && ! messageManager->isThisTheMessageThread())
+    {
+        const juce::MessageManagerLock lock;
+        for (int i = ParamIndex::numParameters; --i >= 0;)
+            info[i].component.reset();
+    }
+}
 
 bool VeskAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -27,6 +41,12 @@ bool VeskAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 
 juce::AudioProcessorEditor* VeskAudioProcessor::createEditor()
 {
+    // The records hold one set of controls: a second editor would delete the
+    // controls that the open one still shows. The framework never asks while
+    // one is open; any other caller is refused.
+    if (getActiveEditor() != nullptr)
+        return nullptr;
+
     return new VeskAudioProcessorEditor (*this, &info[0]);
 }
 

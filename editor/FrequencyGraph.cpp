@@ -1,0 +1,271 @@
+#include "editor/FrequencyGraph.h"
+
+#include "editor/VeskLookAndFeel.h"
+#include "processor/ParameterTable.h"
+
+#include <cmath>
+
+namespace
+{
+// Curve order in a hand-over snapshot.
+enum Curve
+{
+    inputCurve,
+    outputCurve,
+    thresholdCurve,
+    biasCurve,
+    staticCurve,
+    dynamicCurve,
+    spreadCurve
+};
+
+// The highlighted curve follows the first hovered row.
+struct HighlightRow
+{
+    int record;
+    int alsoRecord; // -1 when the row has one control
+    int curve;
+    juce::Path FrequencyGraph::*path;
+    bool biasScale; // -60 to +60 dB instead of the graph's own scale
+};
+
+const HighlightRow highlightRows[] = {
+    { ParamIndex::bias, -1, biasCurve, &FrequencyGraph::biasPath, true },
+    { ParamIndex::dynamicthresh, ParamIndex::speed, dynamicCurve, &FrequencyGraph::dynamicPath, false },
+    { ParamIndex::staticthresh, ParamIndex::curve, staticCurve, &FrequencyGraph::staticPath, false },
+    { ParamIndex::spreadwidth, -1, spreadCurve, &FrequencyGraph::spreadPath, false },
+};
+
+const HighlightRow* hoveredRow (const ParameterInfo* controls)
+{
+    if (controls == nullptr)
+        return nullptr;
+
+    for (auto& row : highlightRows)
+        if (controls[row.record].hovered || (row.alsoRecord >= 0 && controls[row.alsoRecord].hovered))
+            return &row;
+
+    return nullptr;
+}
+
+// Level to y, clamped to the component: above top on the top edge, below
+// bottom on the bottom edge, NaN on the top edge.
+struct LevelMapping
+{
+    LevelMapping (float bottomIn, float top, float heightIn)
+        : bottom (bottomIn), height (heightIn), scale (1.0f / (top - bottomIn)) {}
+
+    float operator() (float level) const
+    {
+        const float y = height - (level - bottom) * scale * height;
+        if (y > height)
+            return height;
+        if (! (y >= 0.0f))
+            return 0.0f;
+        return y;
+    }
+
+    float bottom, height, scale;
+};
+} // namespace
+
+FrequencyGraph::FrequencyGraph()
+{
+    setFramesPerSecond (30);
+}
+
+FrequencyGraph::~FrequencyGraph() = default;
+
+void FrequencyGraph::mouseDoubleClick (const juce::MouseEvent&)
+{
+    meteringEnabled = ! meteringEnabled;
+}
+
+void FrequencyGraph::updateBinPositions (juce::uint32 count)
+{
+    binX.resize (count, 0.0f);
+    const float w = (float) getWidth();
+
+    if (count < 64)
+    {
+        if (count == 0)
+            return;
+        for (juce::uint32 i = 0; i < count; ++i)
+            binX[i] = (float) i * w / (float) (count - 1);
+    }
+    else
+    {
+        const juce::uint32 b = count / 256;
+        const float c = (float) (b + 1);
+        const float s = w / std::log ((float) count / c);
+        for (juce::uint32 i = 0; i < count; ++i)
+            binX[i] = i <= b ? -1.0f : std::log ((float) i / c) * s;
+    }
+
+    for (juce::uint32 i = 0; i < count; ++i)
+    {
+        if (binX[i] >= 0.0f)
+        {
+            firstVisibleBin = (int) i;
+            break;
+        }
+    }
+}
+
+juce::Path FrequencyGraph::buildCurvePath (const float* levels, int count, float bottom, float top, bool closed)
+{
+    if ((int) binX.size() != count)
+        updateBinPositions ((juce::uint32) count);
+
+    juce::Path path;
+    const int k = firstVisibleBin;
+    if (count <= 0 || k >= count)
+        return path;
+
+    const float h = (float) getHeight();
+    const LevelMapping y (bottom, top, h);
+    path.preallocateSpace (count - k + (closed ? 10 : 3));
+
+    if (closed)
+    {
+        path.startNewSubPath (binX[(size_t) k], h);
+        path.lineTo (binX[(size_t) k], y (levels[k]));
+    }
+    else
+    {
+        path.startNewSubPath (binX[(size_t) k], y (levels[k]));
+    }
+
+    for (int i = k; i < count; ++i)
+        path.lineTo (binX[(size_t) i], y (levels[i]));
+
+    if (closed)
+    {
+        path.lineTo (binX[(size_t) (count - 1)], h);
+        path.closeSubPath();
+    }
+
+    return path;
+}
+
+void FrequencyGraph::update()
+{
+    int bins = 0;
+    const float* curves[vesk::DisplayHandOver::numCurves] = {};
+
+    if (displayData != nullptr)
+    {
+        const auto& snapshot = displayData->latest();
+        bins = snapshot.bins;
+        for (int c = 0; c < vesk::DisplayHandOver::numCurves; ++c)
+            curves[c] = snapshot.curves[(size_t) c].data();
+    }
+
+    inputPath = buildCurvePath (curves[inputCurve], bins, bottomDb, topDb, true);
+
+    // The output pair, built together.
+    {
+        const float* output = curves[outputCurve];
+        if ((int) binX.size() != bins)
+            updateBinPositions ((juce::uint32) bins);
+
+        juce::Path outline;
+        juce::Path fill;
+        const int k = firstVisibleBin;
+
+        if (bins > 0 && k < bins)
+        {
+            const float h = (float) getHeight();
+            const LevelMapping y (bottomDb, topDb, h);
+            outline.preallocateSpace (3 * bins - k);
+            fill.preallocateSpace (3 * bins - k);
+
+            // Each run of bins at or above the bottom edge is one sub-path in
+            // both paths; a bin below it is a gap. NaN levels are drawn.
+            bool inRun = false;
+            float runEndX = 0.0f;
+            for (int i = k; i < bins; ++i)
+            {
+                if (output[i] < bottomDb)
+                {
+                    if (inRun)
+                    {
+                        fill.lineTo (runEndX, h);
+                        fill.closeSubPath();
+                        inRun = false;
+                    }
+                    continue;
+                }
+
+                const float x = binX[(size_t) i];
+                const float yi = y (output[i]);
+                if (! inRun)
+                {
+                    fill.startNewSubPath (x, h);
+                    fill.lineTo (x, yi);
+                    outline.startNewSubPath (x, yi);
+                    inRun = true;
+                }
+                else
+                {
+                    fill.lineTo (x, yi);
+                    outline.lineTo (x, yi);
+                }
+                runEndX = x;
+            }
+
+            if (inRun)
+            {
+                fill.lineTo (runEndX, h);
+                fill.closeSubPath();
+            }
+        }
+
+        outputOutline = std::move (outline);
+        outputFill = std::move (fill);
+    }
+
+    thresholdPath = buildCurvePath (curves[thresholdCurve], bins, bottomDb, topDb, false);
+
+    if (auto* row = hoveredRow (controls))
+    {
+        const float bottom = row->biasScale ? -60.0f : bottomDb;
+        const float top = row->biasScale ? 60.0f : topDb;
+        this->*(row->path) = buildCurvePath (curves[row->curve], bins, bottom, top, false);
+    }
+}
+
+void FrequencyGraph::paint (juce::Graphics& g)
+{
+    if (meteringEnabled)
+    {
+        g.fillAll (backgroundColour);
+        g.setColour (inputFillColour);
+        g.fillPath (inputPath);
+        g.setColour (outputFillColour);
+        g.fillPath (outputFill);
+        g.setColour (outputLineColour);
+        g.strokePath (outputOutline, juce::PathStrokeType (1.0f));
+        g.setColour (thresholdColour);
+        g.strokePath (thresholdPath, juce::PathStrokeType (2.0f));
+
+        if (auto* row = hoveredRow (controls))
+        {
+            g.setColour (highlightColour);
+            g.strokePath (this->*(row->path), juce::PathStrokeType (2.0f));
+        }
+    }
+    else
+    {
+        const VeskLookAndFeel colours;
+        g.fillAll (colours.midLight);
+        juce::Font font (colours.typefaceMain);
+        font.setHeight (14.0f);
+        font.setHorizontalScale (1.0f);
+        g.setFont (font);
+        g.drawText ("double-click to enable metering", getLocalBounds(), juce::Justification::centred, true);
+    }
+
+    g.setColour (borderColour);
+    g.drawRect (getLocalBounds(), 2);
+}
