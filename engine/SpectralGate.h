@@ -34,7 +34,8 @@ public:
 
     // Streams numSamples samples of the first numChannels channels in place.
     // After a preparation every channel's tilt must hold hop factors.
-    void streamBlock (float* const* channelData, int numSamples);
+    // numBufferChannels, when given, is how many channels channelData holds.
+    void streamBlock (float* const* channelData, int numSamples, int numBufferChannels = -1);
 
     // Copies the curves and both flags to the editor's side. streamBlock
     // calls it at the end of a block in which a frame ran or displayDirty was

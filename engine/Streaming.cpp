@@ -4,8 +4,12 @@
 
 namespace vesk
 {
-void SpectralGate::streamBlock (float* const* channelData, int numSamples)
+void SpectralGate::streamBlock (float* const* channelData, int numSamples, int numBufferChannels)
 {
+    // A buffer with fewer channels than prepared: the missing ones stream silence.
+    const auto available = numBufferChannels < 0 ? channels.size()
+                                                 : std::min (channels.size(), (size_t) numBufferChannels);
+
     handOver->frozen.store (frozen, std::memory_order_relaxed);
 
     // Only a failed preparation leaves the transform unfitted to the rings.
@@ -34,7 +38,10 @@ void SpectralGate::streamBlock (float* const* channelData, int numSamples)
         const int boundary = pos < half ? half : n;
         const int count = std::min (numSamples - done, boundary - pos);
 
-        for (size_t c = 0; c < channels.size(); ++c)
+        for (size_t c = available; c < channels.size(); ++c)
+            std::fill_n (channels[c].inputRing.data() + pos, count, 0.0f);
+
+        for (size_t c = 0; c < available; ++c)
         {
             float* __restrict io = channelData[c] + done;
             float* __restrict in = channels[c].inputRing.data() + pos;

@@ -157,5 +157,5 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     for (auto channel = getTotalNumInputChannels(); channel < lastOutput; ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    engine.streamBlock (buffer.getArrayOfWritePointers(), buffer.getNumSamples());
+    engine.streamBlock (buffer.getArrayOfWritePointers(), buffer.getNumSamples(), buffer.getNumChannels());
 }

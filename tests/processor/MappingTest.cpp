@@ -180,3 +180,19 @@ TEST_F (Mapping, CopiesAndFreeze)
     EXPECT_NEAR (e.gateRatio, 10.0f, 1e-4f);
     EXPECT_TRUE (e.frozen);
 }
+
+TEST_F (Mapping, BlockWithFewerChannelsThanPrepared)
+{
+    set (ParamIndex::dynamicthresh, 0.0f);
+    juce::AudioBuffer<float> mono (1, 4096);
+    juce::Random random (3);
+    for (int i = 0; i < mono.getNumSamples(); ++i)
+        mono.setSample (0, i, random.nextFloat() - 0.5f);
+    const juce::AudioBuffer<float> input (mono);
+
+    processor.processBlock (mono, midi); // prepared for two channels
+    EXPECT_EQ (processor.engine.numChannels, 2);
+    const auto delay = processor.getLatencySamples();
+    for (int i = delay; i < mono.getNumSamples(); ++i)
+        ASSERT_NEAR (mono.getSample (0, i), input.getSample (0, i - delay), 2e-6f) << i;
+}
