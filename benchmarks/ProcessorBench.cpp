@@ -1,0 +1,188 @@
+// Runs the real processor on stereo 44.1 kHz white noise at every frequency
+// resolution and prints its real-time factor and the share of one core an
+// instance takes; then the cost of one frame of the editor's graph (update
+// and paint) with a running engine behind it.
+
+#include "BenchSettings.h"
+
+#include "editor/FrequencyGraph.h"
+#include "processor/VeskAudioProcessor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace vesk;
+
+constexpr int noiseLength = 1 << 16;
+constexpr int rounds = 5;
+constexpr double secondsPerRound = 0.3;
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// A processor as a host sets it up: stereo, 44.1 kHz, blocks of 512, with the
+// resolution choice set before the first block.
+struct RunningProcessor
+{
+    explicit RunningProcessor (int resolutionIndex) : noise (bench::whiteNoise (noiseLength, 3))
+    {
+        processor.setRateAndBufferSizeDetails (bench::sampleRate, bench::blockSize);
+        processor.prepareToPlay (bench::sampleRate, bench::blockSize);
+        auto* resolution = processor.info[ParamIndex::mdctsize].parameter;
+        resolution->setValue (resolution->convertTo0to1 ((float) resolutionIndex));
+    }
+
+    void processBlock()
+    {
+        for (int c = 0; c < bench::numChannels; ++c)
+            buffer.copyFrom (c, 0, noise[(size_t) c].data() + readPos, bench::blockSize);
+        readPos = (readPos + bench::blockSize) % noiseLength;
+        processor.processBlock (buffer, midi);
+    }
+
+    VeskAudioProcessor processor;
+    std::vector<std::vector<float>> noise;
+    juce::AudioBuffer<float> buffer { bench::numChannels, bench::blockSize };
+    juce::MidiBuffer midi;
+    int readPos = 0;
+};
+
+void benchmarkProcessor()
+{
+    std::printf ("\nProcessor: processBlock, stereo 44.1 kHz white noise, blocks of %d samples, default parameters\n",
+                 bench::blockSize);
+    std::printf ("(median of %d rounds of about %.1f s CPU; CPU time of the processing thread)\n", rounds,
+                 secondsPerRound);
+    std::printf ("%6s %6s %10s %14s %14s %14s\n", "index", "hop", "RTF", "core share %", "ns/sample", "us/block");
+
+    double slowest = 1.0e300;
+    int slowestHop = 0;
+    double rtf512 = 0.0;
+
+    for (int index = 0; index < (int) resolutionSizes.size(); ++index)
+    {
+        RunningProcessor running (index);
+        running.processBlock();
+        const int hop = running.processor.engine.hop;
+        if (hop != resolutionSizes[(size_t) index] || running.processor.getLatencySamples() != 2 * hop)
+            std::printf ("index %d: unexpected hop %d / latency %d\n", index, hop,
+                         running.processor.getLatencySamples());
+
+        // Fill the rings and the overlap-add before timing.
+        for (int done = 0; done < 4 * running.processor.engine.frameLength; done += bench::blockSize)
+            running.processBlock();
+
+        std::vector<double> rtfs;
+        for (int round = 0; round < rounds; ++round)
+        {
+            long blocks = 0;
+            const double start = bench::threadCpuSeconds();
+            double elapsed = 0.0;
+            do
+            {
+                for (int i = 0; i < 16; ++i)
+                    running.processBlock();
+                blocks += 16;
+                elapsed = bench::threadCpuSeconds() - start;
+            } while (elapsed < secondsPerRound);
+
+            rtfs.push_back ((double) blocks * bench::blockSize / (double) bench::sampleRate / elapsed);
+        }
+
+        const double rtf = median (rtfs);
+        const double nsPerSample = 1.0e9 / ((double) bench::sampleRate * rtf);
+        std::printf ("%6d %6d %10.1f %14.3f %14.2f %14.2f\n", index, hop, rtf, 100.0 / rtf, nsPerSample,
+                     nsPerSample * bench::blockSize * 1.0e-3);
+
+        if (rtf < slowest)
+        {
+            slowest = rtf;
+            slowestHop = hop;
+        }
+        if (hop == 512)
+            rtf512 = rtf;
+    }
+
+    std::printf ("\nhop 512: %.1fx real time (aim: above 100x) %s\n", rtf512, rtf512 > 100.0 ? "met" : "NOT met");
+    std::printf ("slowest hop %d: %.1fx real time (aim: no hop below 30x) %s\n", slowestHop, slowest,
+                 slowest >= 30.0 ? "met" : "NOT met");
+}
+
+// One timer tick of the graph: rebuild the paths from the latest snapshot,
+// then paint the whole component into an image as a repaint would.
+void benchmarkGraph()
+{
+    constexpr int warmUpFrames = 30;
+    constexpr int frames = 300;
+    // About one tick of audio (33 ms at 44.1 kHz) between two frames.
+    constexpr int blocksPerFrame = 3;
+
+    std::printf ("\nEditor graph, one frame (update + paint into a 310 x 240 image), engine running between frames\n");
+    std::printf ("(median of %d frames; CPU time of the message thread)\n", frames);
+    std::printf ("%6s %12s %12s %12s %12s\n", "bins", "highlight", "update us", "paint us", "frame us");
+
+    const struct
+    {
+        int resolutionIndex;
+        bool highlight;
+    } cases[] = { { 8, false }, { 8, true }, { 11, false }, { 11, true } };
+
+    for (const auto& c : cases)
+    {
+        RunningProcessor running (c.resolutionIndex);
+        running.processor.info[ParamIndex::bias].hovered = c.highlight;
+
+        FrequencyGraph graph;
+        graph.setSize (310, 240);
+        graph.displayData = running.processor.engine.displayData();
+        graph.controls = running.processor.info;
+        juce::Image image (juce::Image::ARGB, 310, 240, true);
+
+        std::vector<double> updates, paints, totals;
+        for (int frame = 0; frame < warmUpFrames + frames; ++frame)
+        {
+            for (int b = 0; b < blocksPerFrame; ++b)
+                running.processBlock();
+
+            const double t0 = bench::threadCpuSeconds();
+            graph.update();
+            const double t1 = bench::threadCpuSeconds();
+            {
+                juce::Graphics g (image);
+                graph.paintEntireComponent (g, false);
+            }
+            const double t2 = bench::threadCpuSeconds();
+
+            if (frame >= warmUpFrames)
+            {
+                updates.push_back ((t1 - t0) * 1.0e6);
+                paints.push_back ((t2 - t1) * 1.0e6);
+                totals.push_back ((t2 - t0) * 1.0e6);
+            }
+        }
+
+        std::printf ("%6d %12s %12.1f %12.1f %12.1f\n", running.processor.engine.hop, c.highlight ? "Bias" : "none",
+                     median (updates), median (paints), median (totals));
+    }
+}
+} // namespace
+
+int main()
+{
+    std::printf ("cores: %d (every figure is for one thread on one core)\n", bench::coreCount());
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    benchmarkProcessor();
+    benchmarkGraph();
+    juce::DeletedAtShutdown::deleteAll();
+    return 0;
+}
