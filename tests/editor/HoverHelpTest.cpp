@@ -1,0 +1,126 @@
+#include "OpenEditor.h"
+#include "processor/ParameterTable.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::String shownTitle (harness::OpenEditor& open) { return open.editor->infoPanel.titleLabel.getText(); }
+juce::String shownText (harness::OpenEditor& open) { return open.editor->infoPanel.descriptionLabel.getText(); }
+
+int hoveredCount (harness::OpenEditor& open)
+{
+    int n = 0;
+    for (auto& record : open.processor.info)
+        n += record.hovered ? 1 : 0;
+    return n;
+}
+
+// A point on the control itself, not on one of its children: a slider's body
+// above its text box, the combo box's arrow beside its label.
+juce::Point<int> bodyPoint (juce::Component& c, ParameterKind kind)
+{
+    if (kind == ParameterKind::choice)
+        return { c.getWidth() - 8, c.getHeight() / 2 };
+    if (kind == ParameterKind::continuous)
+        return { c.getWidth() / 2, (c.getHeight() - 20) / 2 };
+    return c.getLocalBounds().getCentre();
+}
+
+void moveToMargin (harness::OpenEditor& open) { open.moveTo (*open.editor, { 5, 5 }); }
+} // namespace
+
+TEST (HoverHelp, EnteringShowsNameAndHelpAndLeavingClears)
+{
+    harness::OpenEditor open;
+    VESK_REQUIRE_DISPLAY (open);
+    EXPECT_EQ (shownTitle (open), "");
+    EXPECT_EQ (shownText (open), "");
+
+    const int indices[] = { ParamIndex::dynamicthresh, ParamIndex::spreadwidth, ParamIndex::bias,
+                            ParamIndex::quantization, ParamIndex::mdctsize, ParamIndex::sticktoggle, ParamIndex::ratio };
+
+    for (bool straightFromTheLast : { false, true })
+    {
+        for (int index : indices)
+        {
+            auto& record = open.processor.info[index];
+            if (! straightFromTheLast)
+                moveToMargin (open);
+            open.moveTo (*record.component, bodyPoint (*record.component, record.kind));
+
+            EXPECT_EQ (shownTitle (open), juce::String (record.name)) << index;
+            EXPECT_EQ (shownText (open), juce::String::fromUTF8 (record.helpText.c_str())) << index;
+            EXPECT_TRUE (record.hovered) << index;
+            EXPECT_EQ (hoveredCount (open), 1) << "only the control under the mouse, " << index;
+        }
+        moveToMargin (open);
+        EXPECT_EQ (shownTitle (open), "");
+        EXPECT_EQ (shownText (open), "");
+        EXPECT_EQ (hoveredCount (open), 0);
+    }
+}
+
+TEST (HoverHelp, ASlidersOwnTextBoxShowsNothing)
+{
+    harness::OpenEditor open;
+    VESK_REQUIRE_DISPLAY (open);
+    auto& record = open.processor.info[ParamIndex::dynamicthresh];
+    auto& s = *record.component;
+    const juce::Point<int> textBox (s.getWidth() / 2, s.getHeight() - 8);
+    ASSERT_NE (s.getComponentAt (textBox), &s) << "the text box is a child of the slider";
+
+    moveToMargin (open);
+    open.moveTo (s, textBox);
+    EXPECT_EQ (shownTitle (open), "");
+    EXPECT_FALSE (record.hovered);
+
+    open.moveTo (s, bodyPoint (s, record.kind));
+    EXPECT_EQ (shownTitle (open), "Dynamic threshold");
+    open.moveTo (s, textBox);
+    EXPECT_EQ (shownTitle (open), "");
+    EXPECT_FALSE (record.hovered);
+}
+
+TEST (HoverHelp, ComboBoxKeepsItsHelpOnItsLabel)
+{
+    harness::OpenEditor open;
+    VESK_REQUIRE_DISPLAY (open);
+    auto& record = open.processor.info[ParamIndex::mdctsize];
+    auto& b = *record.component;
+    const juce::Point<int> label (15, b.getHeight() / 2);
+    ASSERT_NE (b.getComponentAt (label), &b) << "the label is a child of the box";
+
+    moveToMargin (open);
+    open.moveTo (b, bodyPoint (b, record.kind));
+    open.moveTo (b, label);
+    EXPECT_EQ (shownTitle (open), "Frequency resolution");
+    EXPECT_TRUE (record.hovered);
+
+    // Leaving from the label matches no control: the help stays until the box
+    // itself is entered and left again.
+    moveToMargin (open);
+    EXPECT_TRUE (record.hovered);
+    open.moveTo (b, bodyPoint (b, record.kind));
+    moveToMargin (open);
+    EXPECT_FALSE (record.hovered);
+    EXPECT_EQ (shownTitle (open), "");
+}
+
+TEST (HoverHelp, TitlePanelShowsTitleAndCredit)
+{
+    harness::OpenEditor open;
+    VESK_REQUIRE_DISPLAY (open);
+    moveToMargin (open);
+    open.moveToCentre (open.editor->titlePanel);
+
+    EXPECT_EQ (shownTitle (open), "Vesk v1.0.0");
+    const auto credit = shownText (open);
+    EXPECT_TRUE (credit.isNotEmpty());
+    EXPECT_FALSE (credit.containsAnyOf ("\r\n")) << "one line";
+    EXPECT_EQ (hoveredCount (open), 0);
+
+    moveToMargin (open);
+    EXPECT_EQ (shownTitle (open), "");
+    EXPECT_EQ (shownText (open), "");
+}
