@@ -4,43 +4,14 @@
 // opens it, and a real mouse to use it with.
 
 #include "DisplayLock.h"
+#include "MessagePump.h"
 #include "XPointer.h"
 #include "editor/VeskAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
 
-namespace juce
-{
-// The framework's own step of its message loop (Linux).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace harness
 {
-// Runs the message loop for the given time, as a host's UI thread would.
-inline void pump (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-// Runs the message loop until the condition holds or the time is up.
-template <typename Condition>
-bool pumpUntil (Condition&& condition, int milliseconds = 2000)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() >= end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
-}
-
 // Somewhere on the screen away from the window.
 inline void parkPointer()
 {
