@@ -52,10 +52,10 @@ VERSION = "1.000"
 STYLES = {
     "bedstead-semicondensed.otf": dict(
         width_name="SemiCondensed", weight_name="Medium",
-        weight=500, width=4, stroke=8, band=12, sx=8),
+        weight=500, width=4, stroke=8, band=12, sx=7),
     "bedstead-boldsemicondensed.otf": dict(
         width_name="SemiCondensed", weight_name="Bold",
-        weight=700, width=4, stroke=12, band=16, sx=8),
+        weight=700, width=4, stroke=12, band=16, sx=7),
     "bedstead-boldextended.otf": dict(
         width_name="Extended", weight_name="Bold",
         weight=700, width=7, stroke=12, band=16, sx=11),
