@@ -161,3 +161,27 @@ TEST (EditorWindow, OpensAt760By500WithItsPanelsWhileAudioPlays)
     editor.reset();
     plugin->releaseResources();
 }
+
+TEST (EditorWindow, InstanceReleasedOnAHostThreadAfterItsEditorClosed)
+{
+    // The closed editor leaves its controls with the instance, the stick
+    // indicator still polling on the plug-in's message thread.
+    auto plugin = vesktest::loadPlugin (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 512);
+    {
+        AudioPlayer player (*plugin);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        harness::pump (200);
+    }
+    harness::pump (200);
+
+    std::atomic<bool> released { false };
+    std::thread host ([&] {
+        plugin.reset();
+        released = true;
+    });
+    EXPECT_TRUE (harness::pumpUntil ([&] { return released.load(); }, 10000));
+    host.join();
+}
