@@ -1,5 +1,6 @@
 #include "processor/VeskAudioProcessor.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -71,7 +72,12 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (state == nullptr || ! state->hasTagName (stateTag))
         return;
 
-    // A missing attribute reads as 0: the bottom of its parameter's range.
+    // A missing attribute reads as 0: the bottom of its parameter's range. So
+    // does a "nan" text, which the framework's number reading lets through and
+    // which no parameter can hold.
     for (const auto& record : info)
-        record.parameter->setValue ((float) state->getDoubleAttribute (record.key));
+    {
+        const auto value = state->getDoubleAttribute (record.key);
+        record.parameter->setValue (std::isnan (value) ? 0.0f : (float) value);
+    }
 }

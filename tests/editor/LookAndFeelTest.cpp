@@ -272,9 +272,10 @@ TEST_F (SliderDrawing, RotaryPointerFollowsThePosition)
     const std::pair<float, float> positions[] = { { 0.0f, 216.0f }, { 0.5f, 0.0f }, { 1.0f, 144.0f } };
 
     for (const auto& k : knobs)
-        for (const auto& [position, degrees] : positions)
+        for (const auto& entry : positions)
             for (const bool active : { true, false })
             {
+                const auto position = entry.first, degrees = entry.second;
                 SCOPED_TRACE (testing::Message() << k.width << "x" << k.height << " position " << position
                                                  << (active ? " active" : " greyed"));
                 setState (false, active);

@@ -119,7 +119,8 @@ TEST (SavedState, ReadingRules)
     ASSERT_NE (plugin, nullptr);
 
     // Tag in another case is accepted; an attribute in another case is missing.
-    auto block = stateBlock ("<VESKPARAMS Mix=\"0.5\" bias=\"0.75\" Speed=\"2.5\" Curve=\"-1\" Ratio=\"abc\"/>");
+    auto block = stateBlock ("<VESKPARAMS Mix=\"0.5\" bias=\"0.75\" Speed=\"2.5\" Curve=\"-1\" Ratio=\"abc\" "
+                             "Quantization=\"nan\" Stickprobability=\"1e400\"/>");
     ASSERT_TRUE (vesktest::setComponentState (*plugin, block.getData(), block.getSize()));
     EXPECT_EQ (savedValue (*plugin, "Mix"), 0.5);
     EXPECT_EQ (savedValue (*plugin, "Bias"), 0.0);                // missing: bottom of its range
@@ -127,6 +128,8 @@ TEST (SavedState, ReadingRules)
     EXPECT_EQ (savedValue (*plugin, "Curve"), 0.0);               // clamped
     EXPECT_EQ (savedValue (*plugin, "Ratio"), 0.0);               // not a number reads 0
     EXPECT_EQ (savedValue (*plugin, "Frequencyresolution"), 0.0); // missing: the empty first choice
+    EXPECT_EQ (savedValue (*plugin, "Quantization"), 0.0);        // "nan" reads 0 like any other non-number
+    EXPECT_EQ (savedValue (*plugin, "Stickprobability"), 1.0);    // infinity clamped
 
     // A length field larger than the data reads only what is there.
     block = stateBlock ("<veskParams Mix=\"0.75\"/>", 100000);
