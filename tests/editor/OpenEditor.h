@@ -12,13 +12,6 @@
 
 namespace harness
 {
-// Somewhere on the screen away from the window.
-inline void parkPointer()
-{
-    xpointer::moveTo (1200, 1000);
-    pump (30);
-}
-
 struct OpenEditor
 {
     OpenEditor()
@@ -27,16 +20,27 @@ struct OpenEditor
         editor = dynamic_cast<VeskAudioProcessorEditor*> (processor.createEditorIfNeeded());
         if (editor == nullptr)
             return;
-        editor->setTopLeftPosition (0, 0);
+        // In the bottom right corner of the screen, away from where other
+        // test programs open their windows, and on top of them.
+        auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        const auto screen = display != nullptr ? display->totalArea : juce::Rectangle<int> (0, 0, 770, 510);
+        editor->setTopLeftPosition (juce::jmax (0, screen.getRight() - 770), juce::jmax (0, screen.getBottom() - 510));
         editor->addToDesktop (0);
         editor->setVisible (true);
+        editor->toFront (false);
         pumpUntil ([this] { return editor->isShowing() && editor->getPeer() != nullptr; });
         pump (100);
     }
 
     ~OpenEditor()
     {
-        parkPointer();
+        if (editor != nullptr)
+        {
+            // Off the window, so that it sees the mouse leave.
+            const auto outside = editor->getScreenPosition() - juce::Point<int> (10, 10);
+            xpointer::moveTo (outside.x, outside.y);
+            pump (30);
+        }
         close();
     }
 

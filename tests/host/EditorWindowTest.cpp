@@ -14,9 +14,9 @@ namespace
 const juce::Colour background (0xffb3b2a8), light (0xffececec), darkShadow (0xff0a0a0a);
 const juce::Colour graphBackground (0xffebeae8), inputFill (0xffa9b3a1), outputFill (0xff2e2edb);
 
-juce::Image screenImage (int width, int height)
+juce::Image screenImage (juce::Point<int> origin, int width, int height)
 {
-    const auto pixels = xscreen::capture (0, 0, width, height);
+    const auto pixels = xscreen::capture (origin.x, origin.y, width, height);
     juce::Image image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
     if (pixels.size() == (size_t) width * (size_t) height)
         for (int y = 0; y < height; ++y)
@@ -98,14 +98,22 @@ TEST (EditorWindow, OpensAt760By500WithItsPanelsWhileAudioPlays)
     EXPECT_EQ (editor->getHeight(), 500);
     EXPECT_FALSE (editor->isResizable());
 
-    editor->setTopLeftPosition (0, 0);
+    // In the bottom right corner of the screen, away from where windows
+    // open by default, and on top when the screen is read.
+    auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto screen = display->totalArea;
+    const juce::Point<int> origin (juce::jmax (0, screen.getRight() - 770), juce::jmax (0, screen.getBottom() - 510));
+    editor->setTopLeftPosition (origin);
     editor->addToDesktop (0);
     editor->setVisible (true);
     juce::Image shot;
     {
         AudioPlayer player (*plugin);
         harness::pump (2000);
-        shot = screenImage (760, 500);
+        editor->toFront (false);
+        harness::pump (100);
+        shot = screenImage (origin, 760, 500);
     }
     savePng (shot, "editor-window.png");
 
@@ -151,9 +159,11 @@ TEST (EditorWindow, OpensAt760By500WithItsPanelsWhileAudioPlays)
     EXPECT_GT (countColour (shot, graphInside, graphBackground), 2000);
 
     // A host that tries to make the window larger leaves the view as it is.
-    editor->setSize (900, 650);
+    const auto largerOrigin = origin - juce::Point<int> (140, 150);
+    editor->setBounds (largerOrigin.x, largerOrigin.y, 900, 650);
+    editor->toFront (false);
     harness::pump (300);
-    const auto larger = screenImage (900, 650);
+    const auto larger = screenImage (largerOrigin, 900, 650);
     EXPECT_EQ (larger.getPixelAt (755, 495), background);
     EXPECT_NE (larger.getPixelAt (800, 300), background);
     EXPECT_NE (larger.getPixelAt (300, 560), background);
