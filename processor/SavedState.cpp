@@ -9,13 +9,18 @@ const juce::Identifier stateTag { "veskParams" };
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" little-endian, the framework's binary XML magic
 constexpr int maxElementDepth = 64;
 
-// The framework's XML parser recurses once per nested element; a state is a
-// single element, so refuse texts nested deeply enough to exhaust a stack.
-bool nestingIsShallow (const char* text, size_t length)
+// The framework's XML parser recurses once per nested element, and loops
+// for ever on some malformed processing instructions. A state is a single
+// element after the XML declaration, so refuse texts nested deeply enough to
+// exhaust a stack, and any "<?" or "<!" construct past the declaration.
+bool isPlainElementText (const char* text, size_t length)
 {
     int depth = 0;
     for (size_t i = 0; i + 1 < length; ++i)
     {
+        if (text[i] == '<' && (text[i + 1] == '?' || text[i + 1] == '!') && i != 0)
+            return false;
+
         if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '!' && text[i + 1] != '?')
         {
             if (++depth > maxElementDepth)
@@ -30,8 +35,8 @@ bool nestingIsShallow (const char* text, size_t length)
 }
 
 // The block's XML text, or nothing when the block fails the framework's
-// binary-XML checks. The text is copied with zero padding so that decoding
-// a truncated multi-byte sequence at its end never reads past the host's data.
+// binary-XML checks. The text is copied with zero padding so that no reading
+// of it can run past the host's data.
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
@@ -51,7 +56,10 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
 
     juce::HeapBlock<char> text (length + 4, true);
     std::memcpy (text.get(), bytes + 8, length);
-    if (length == 0 || ! nestingIsShallow (text.get(), length))
+    // The framework's parser walks its text assuming valid UTF-8 and can step
+    // past the end of a string that is not; such a text does not parse.
+    if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text.get(), (int) length)
+        || ! isPlainElementText (text.get(), length))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text.get(), (int) length));
