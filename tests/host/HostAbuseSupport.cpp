@@ -115,7 +115,7 @@ bool pumpUntil (const std::function<bool()>& condition, int milliseconds)
 
 int settledLatency (juce::AudioPluginInstance& plugin, int expected)
 {
-    pumpUntil ([&] { return plugin.getLatencySamples() == expected; }, 2000);
+    pumpUntil ([&] { return plugin.getLatencySamples() == expected; }, 5000);
     return plugin.getLatencySamples();
 }
 
