@@ -13,6 +13,10 @@ VeskAudioProcessor::VeskAudioProcessor()
     // One generator for the whole process: every new instance seeds it again.
     std::srand ((unsigned) std::time (nullptr));
     buildParameters();
+
+    // Room for the widest spreading kernel, so that no change of the
+    // smoothness allocates on the audio thread.
+    engine.kernel.reserve ((size_t) (2 * (int) info[ParamIndex::spreadwidth].max + 1));
 }
 
 VeskAudioProcessor::~VeskAudioProcessor()

@@ -44,6 +44,19 @@ struct LoadedModule
     IPluginFactory* factory = nullptr;
 };
 
+// An instance of the class with the printed class ID, or null.
+template <typename Interface>
+Interface* create (IPluginFactory& factory, const char* printedId)
+{
+    FUID fuid;
+    TUID id;
+    if (! fuid.fromString (printedId))
+        return nullptr;
+    fuid.toTUID (id);
+    Interface* instance = nullptr;
+    return factory.createInstance (id, Interface::iid, (void**) &instance) == kResultOk ? instance : nullptr;
+}
+
 std::string cidString (const TUID cid)
 {
     char text[33];
@@ -98,13 +111,8 @@ TEST (Factory, ComponentAndControllerAsAHostConnectsThem)
     LoadedModule module;
     ASSERT_NE (module.factory, nullptr);
 
-    FUID componentFuid;
-    ASSERT_TRUE (componentFuid.fromString ("ABCDEF019182FAEB4B76726E564B3031"));
-    TUID componentId;
-    componentFuid.toTUID (componentId);
-
-    Vst::IComponent* component = nullptr;
-    ASSERT_EQ (module.factory->createInstance (componentId, Vst::IComponent::iid, (void**) &component), kResultOk);
+    auto* component = create<Vst::IComponent> (*module.factory, "ABCDEF019182FAEB4B76726E564B3031");
+    ASSERT_NE (component, nullptr);
     ASSERT_EQ (component->initialize (nullptr), kResultOk);
     EXPECT_EQ (component->getBusCount (Vst::kEvent, Vst::kInput), 0);
     EXPECT_EQ (component->getBusCount (Vst::kEvent, Vst::kOutput), 0);
@@ -124,12 +132,8 @@ TEST (Factory, ComponentAndControllerAsAHostConnectsThem)
     EXPECT_EQ (list.programCount, 1);
 
     // The controller, connected to its component, lists fourteen parameters.
-    FUID controllerFuid;
-    ASSERT_TRUE (controllerFuid.fromString ("ABCDEF011234ABCD4B76726E564B3031"));
-    TUID controllerId;
-    controllerFuid.toTUID (controllerId);
-    Vst::IEditController* controller = nullptr;
-    ASSERT_EQ (module.factory->createInstance (controllerId, Vst::IEditController::iid, (void**) &controller), kResultOk);
+    auto* controller = create<Vst::IEditController> (*module.factory, "ABCDEF011234ABCD4B76726E564B3031");
+    ASSERT_NE (controller, nullptr);
     ASSERT_EQ (controller->initialize (nullptr), kResultOk);
     FUnknownPtr<Vst::IConnectionPoint> componentPoint (component), controllerPoint (controller);
     ASSERT_TRUE (componentPoint && controllerPoint);
