@@ -34,6 +34,28 @@ bool isPlainElementText (const char* text, size_t length)
     return true;
 }
 
+// The framework's number reading overflows an int on exponents of ten or more
+// digits. Any exponent beyond five significant digits already gives infinity
+// or zero, so such a run is shortened to 99999 before the text is read.
+double readNumber (juce::String text)
+{
+    for (int i = 1; i < text.length(); ++i)
+    {
+        const auto previous = text[i - 1];
+        if (previous != 'e' && previous != 'E' && ! ((previous == '+' || previous == '-') && i >= 2
+                                                      && (text[i - 2] == 'e' || text[i - 2] == 'E')))
+            continue;
+        int start = i, end = i;
+        while (end < text.length() && juce::CharacterFunctions::isDigit (text[end]))
+            ++end;
+        while (start < end && text[start] == '0')
+            ++start;
+        if (end - start > 5)
+            text = text.replaceSection (i, end - i, "99999");
+    }
+    return text.getDoubleValue();
+}
+
 // The block's XML text, or nothing when the block fails the framework's
 // binary-XML checks. The text is copied with zero padding so that no reading
 // of it can run past the host's data.
@@ -85,7 +107,7 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     // which no parameter can hold.
     for (const auto& record : info)
     {
-        const auto value = state->getDoubleAttribute (record.key);
+        const auto value = readNumber (state->getStringAttribute (record.key));
         record.parameter->setValue (std::isnan (value) ? 0.0f : (float) value);
     }
 }

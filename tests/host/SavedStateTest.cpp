@@ -120,7 +120,8 @@ TEST (SavedState, ReadingRules)
 
     // Tag in another case is accepted; an attribute in another case is missing.
     auto block = stateBlock ("<VESKPARAMS Mix=\"0.5\" bias=\"0.75\" Speed=\"2.5\" Curve=\"-1\" Ratio=\"abc\" "
-                             "Quantization=\"nan\" Stickprobability=\"1e400\"/>");
+                             "Quantization=\"nan\" Stickprobability=\"1e400\" Sticklength=\"1e+0000099999999999\" "
+                             "Dynamicthreshold=\"5e-99999999999\"/>");
     ASSERT_TRUE (vesktest::setComponentState (*plugin, block.getData(), block.getSize()));
     EXPECT_EQ (savedValue (*plugin, "Mix"), 0.5);
     EXPECT_EQ (savedValue (*plugin, "Bias"), 0.0);                // missing: bottom of its range
@@ -130,6 +131,8 @@ TEST (SavedState, ReadingRules)
     EXPECT_EQ (savedValue (*plugin, "Frequencyresolution"), 0.0); // missing: the empty first choice
     EXPECT_EQ (savedValue (*plugin, "Quantization"), 0.0);        // "nan" reads 0 like any other non-number
     EXPECT_EQ (savedValue (*plugin, "Stickprobability"), 1.0);    // infinity clamped
+    EXPECT_EQ (savedValue (*plugin, "Sticklength"), 1.0);         // an exponent too long for an int
+    EXPECT_EQ (savedValue (*plugin, "Dynamicthreshold"), 0.0);
 
     // A length field larger than the data reads only what is there.
     block = stateBlock ("<veskParams Mix=\"0.75\"/>", 100000);
