@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -30,6 +32,44 @@ bool isPlainElementText (const char* text, size_t length)
         {
             depth = juce::jmax (0, depth - 1);
         }
+    }
+    return true;
+}
+
+// The framework's parser steps past the end of its text on a character
+// reference cut short ("&#x" with no ';'), so every '&' must begin one of
+// the five named references or a complete decimal or hex character reference.
+bool hasOnlyWellFormedReferences (const char* text, size_t length)
+{
+    static const char* const named[] = { "amp;", "quot;", "apos;", "lt;", "gt;" };
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (text[i] != '&')
+            continue;
+
+        const auto* rest = text + i + 1;
+        const auto left = length - i - 1;
+        bool wellFormed = false;
+        for (const auto* name : named)
+            wellFormed = wellFormed || (std::strlen (name) <= left && std::memcmp (rest, name, std::strlen (name)) == 0);
+
+        if (! wellFormed && left > 0 && rest[0] == '#')
+        {
+            const bool hex = left > 1 && (rest[1] == 'x' || rest[1] == 'X');
+            const auto isDigit = [hex] (char c)
+            {
+                return hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c) >= 0
+                           : juce::CharacterFunctions::isDigit (c);
+            };
+            const size_t first = hex ? 2 : 1, maxDigits = hex ? 6 : 7;
+            size_t end = first;
+            while (end < left && end - first <= maxDigits && isDigit (rest[end]))
+                ++end;
+            wellFormed = end > first && end - first <= maxDigits && end < left && rest[end] == ';';
+        }
+
+        if (! wellFormed)
+            return false;
     }
     return true;
 }
@@ -80,11 +120,29 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     std::memcpy (text.get(), bytes + 8, length);
     // The framework's parser walks its text assuming valid UTF-8 and can step
     // past the end of a string that is not; such a text does not parse.
-    if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text.get(), (int) length)
-        || ! isPlainElementText (text.get(), length))
+    if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text.get(), (int) length))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text.get(), (int) length));
+    // The parser reads decoded characters, and its decoder takes overlong
+    // forms ("\xc0\xa6" for '&'), so the checks below run on the text encoded
+    // afresh from those characters; valid UTF-8 comes back unchanged.
+    std::vector<juce::juce_wchar> characters;
+    characters.reserve (length + 1);
+    for (juce::CharPointer_UTF8 c (text.get()); c.getAddress() < text.get() + length;)
+        if (const auto character = c.getAndAdvance(); character != 0)
+            characters.push_back (character);
+        else
+            break;
+    characters.push_back (0);
+
+    const juce::String canonical (juce::CharPointer_UTF32 (characters.data()));
+    const auto* canonicalText = canonical.toRawUTF8();
+    const auto canonicalLength = canonical.getNumBytesAsUTF8();
+    if (! isPlainElementText (canonicalText, canonicalLength)
+        || ! hasOnlyWellFormedReferences (canonicalText, canonicalLength))
+        return {};
+
+    return juce::parseXML (canonical);
 }
 } // namespace
 
@@ -104,10 +162,13 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // A missing attribute reads as 0: the bottom of its parameter's range. So
     // does a "nan" text, which the framework's number reading lets through and
-    // which no parameter can hold.
+    // which no parameter can hold. The toggle keeps whatever it is given, so a
+    // number beyond the float range is saturated rather than left to become
+    // infinite on the way to single precision.
+    constexpr auto floatMax = (double) std::numeric_limits<float>::max();
     for (const auto& record : info)
     {
         const auto value = readNumber (state->getStringAttribute (record.key));
-        record.parameter->setValue (std::isnan (value) ? 0.0f : (float) value);
+        record.parameter->setValue (std::isnan (value) ? 0.0f : (float) juce::jlimit (-floatMax, floatMax, value));
     }
 }

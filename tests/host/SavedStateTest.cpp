@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 const char* const defaultXml =
@@ -13,14 +15,20 @@ const char* const defaultXml =
 
 constexpr juce::int64 actualLength = -1;
 
-juce::MemoryBlock stateBlock (const juce::String& xml, juce::int64 lengthField = actualLength, juce::uint32 magic = 0x21324356)
+// A state block around the given bytes, written as they are.
+juce::MemoryBlock rawStateBlock (const std::string& text, juce::int64 lengthField = actualLength, juce::uint32 magic = 0x21324356)
 {
     juce::MemoryOutputStream out;
     out.writeInt ((int) magic);
-    out.writeInt (lengthField == actualLength ? (int) xml.getNumBytesAsUTF8() : (int) lengthField);
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeInt (lengthField == actualLength ? (int) text.size() : (int) lengthField);
+    out.write (text.data(), text.size());
     out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+juce::MemoryBlock stateBlock (const juce::String& xml, juce::int64 lengthField = actualLength, juce::uint32 magic = 0x21324356)
+{
+    return rawStateBlock (xml.toStdString(), lengthField, magic);
 }
 
 std::vector<float> values (juce::AudioPluginInstance& plugin)
@@ -106,6 +114,9 @@ TEST (SavedState, FailingBlocksChangeNothing)
     cases.push_back ({ "not XML", stateBlock ("this is not xml") });
     cases.push_back ({ "other tag", stateBlock ("<otherParams Mix=\"0.5\"/>") });
     cases.push_back ({ "deep nesting", stateBlock (juce::String::repeatedString ("<a>", 100000)) });
+    cases.push_back ({ "character reference cut short", stateBlock ("<veskParams Mix=\"0.5\">&#x") });
+    cases.push_back ({ "cut short behind an overlong ampersand", rawStateBlock ("<veskParams Mix=\"0.5\">\xc0\xa6#x") });
+    cases.push_back ({ "bare ampersand", stateBlock ("<veskParams Mix=\"0.5&\"/>") });
     for (auto& c : cases)
     {
         vesktest::setComponentState (*plugin, c.block.getData(), c.block.getSize());
@@ -121,7 +132,7 @@ TEST (SavedState, ReadingRules)
     // Tag in another case is accepted; an attribute in another case is missing.
     auto block = stateBlock ("<VESKPARAMS Mix=\"0.5\" bias=\"0.75\" Speed=\"2.5\" Curve=\"-1\" Ratio=\"abc\" "
                              "Quantization=\"nan\" Stickprobability=\"1e400\" Sticklength=\"1e+0000099999999999\" "
-                             "Dynamicthreshold=\"5e-99999999999\"/>");
+                             "Dynamicthreshold=\"5e-99999999999\" StickToggle=\"1e300\"/>");
     ASSERT_TRUE (vesktest::setComponentState (*plugin, block.getData(), block.getSize()));
     EXPECT_EQ (savedValue (*plugin, "Mix"), 0.5);
     EXPECT_EQ (savedValue (*plugin, "Bias"), 0.0);                // missing: bottom of its range
@@ -133,6 +144,8 @@ TEST (SavedState, ReadingRules)
     EXPECT_EQ (savedValue (*plugin, "Stickprobability"), 1.0);    // infinity clamped
     EXPECT_EQ (savedValue (*plugin, "Sticklength"), 1.0);         // an exponent too long for an int
     EXPECT_EQ (savedValue (*plugin, "Dynamicthreshold"), 0.0);
+    EXPECT_GT (savedValue (*plugin, "StickToggle"), 3.4e38);        // kept, but no further than a float goes
+    EXPECT_TRUE (std::isfinite (plugin->getParameters()[12]->getValue()));
 
     // A length field larger than the data reads only what is there.
     block = stateBlock ("<veskParams Mix=\"0.75\"/>", 100000);
