@@ -7,9 +7,27 @@ using namespace Steinberg;
 
 namespace vesktest
 {
+namespace
+{
+// The loaded module's component, as the framework's hosting exposes it.
+Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = static_cast<Vst::IComponent*> (client.getIComponentPtr());
+        }
+        Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+    return visitor.component;
+}
+} // namespace
+
 juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin)
 {
-    auto* component = static_cast<Vst::IComponent*> (plugin.getPlatformSpecificData());
+    auto* component = componentOf (plugin);
     MemoryStream stream;
     if (component == nullptr || component->getState (&stream) != kResultOk)
         return {};
@@ -18,7 +36,7 @@ juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin)
 
 bool setComponentState (juce::AudioPluginInstance& plugin, const void* data, size_t size)
 {
-    auto* component = static_cast<Vst::IComponent*> (plugin.getPlatformSpecificData());
+    auto* component = componentOf (plugin);
     MemoryStream stream (const_cast<void*> (data), (TSize) size);
     return component != nullptr && component->setState (&stream) == kResultOk;
 }
