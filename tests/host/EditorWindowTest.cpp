@@ -1,5 +1,6 @@
 #include "DisplayLock.h"
 #include "MessagePump.h"
+#include "PixelCheck.h"
 #include "PluginHost.h"
 #include "XScreen.h"
 
@@ -16,33 +17,19 @@ const juce::Colour graphBackground (0xffebeae8), inputFill (0xffa9b3a1), outputF
 
 juce::Image screenImage (juce::Point<int> origin, int width, int height)
 {
-    const auto pixels = xscreen::capture (origin.x, origin.y, width, height);
+    const auto captured = xscreen::capture (origin.x, origin.y, width, height);
     juce::Image image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
-    if (pixels.size() == (size_t) width * (size_t) height)
+    if (captured.size() == (size_t) width * (size_t) height)
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                image.setPixelAt (x, y, juce::Colour (pixels[(size_t) (y * width + x)]));
+                image.setPixelAt (x, y, juce::Colour (captured[(size_t) (y * width + x)]));
     return image;
 }
 
-void savePng (const juce::Image& image, const juce::String& name)
-{
-    const juce::File dir (VESK_TEST_OUTPUT_DIR);
-    dir.createDirectory();
-    auto file = dir.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
-
+// Number of pixels in the area that are exactly `colour`.
 int countColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
 {
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += image.getPixelAt (x, y) == colour ? 1 : 0;
-    return n;
+    return area.getWidth() * area.getHeight() - pixels::countOther (image, area, colour);
 }
 
 // A host's audio thread playing a 1 kHz sine over quiet noise, in real time.
@@ -115,7 +102,7 @@ TEST (EditorWindow, OpensAt760By500WithItsPanelsWhileAudioPlays)
         harness::pump (100);
         shot = screenImage (origin, 760, 500);
     }
-    savePng (shot, "editor-window.png");
+    pixels::save (shot, "editor-window.png");
 
     // The panels at their rectangles: a sunken bevel starts dark at the top
     // left and ends light at the bottom right; the raised title the other
