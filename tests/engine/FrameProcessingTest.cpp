@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -375,7 +376,7 @@ TEST_F (FrameTest, StuckOrFrozenHoldsMagnitudesAndFollowsSigns)
 
 TEST_F (FrameTest, StickProcess)
 {
-    std::srand (1234);
+    engine.stickDraw.seed (1234);
     prepare (4, 44100.0f, 1);
     engine.pEnter = 1.0f;
     engine.pLeave = 0.0f;
@@ -402,5 +403,62 @@ TEST_F (FrameTest, StickProcess)
         stuckFrames += engine.stuckShown ? 1 : 0;
     }
     EXPECT_NEAR ((double) stuckFrames / frames, 0.25, 0.01);
+}
+// The stuck state of each of 256 frames at even odds of entering and leaving.
+std::vector<bool> stickPattern (SpectralGate& engine)
+{
+    engine.prepare (4, 44100.0f, 1);
+    setNeutral (engine);
+    engine.pEnter = 0.5f;
+    engine.pLeave = 0.5f;
+    std::vector<bool> pattern;
+    for (int i = 0; i < 256; ++i)
+    {
+        engine.processFrame (0);
+        pattern.push_back (engine.stuckShown);
+    }
+    return pattern;
+}
+
+// Two sessions seeded from the clock at once draw differently; a fixed seed
+// repeats its pattern whichever thread runs the frames.
+TEST (StickDraw, ClockSeedsDifferAndAFixedSeedRepeats)
+{
+    SpectralGate first, second;
+    first.stickDraw.seed (StickDraw::clockSeed());
+    second.stickDraw.seed (StickDraw::clockSeed());
+    EXPECT_NE (stickPattern (first), stickPattern (second));
+
+    first.stickDraw.seed (77);
+    const auto pattern = stickPattern (first);
+    std::vector<bool> elsewhere;
+    std::thread audio ([&] {
+        second.stickDraw.seed (77);
+        elsewhere = stickPattern (second);
+    });
+    audio.join();
+    EXPECT_EQ (elsewhere, pattern);
+    first.stickDraw.seed (78);
+    EXPECT_NE (stickPattern (first), pattern);
+}
+
+TEST (StickDraw, UniformFromZeroToOne)
+{
+    StickDraw draw;
+    draw.seed (StickDraw::clockSeed());
+    const int n = 1 << 20;
+    double sum = 0.0;
+    int below[4] = {};
+    for (int i = 0; i < n; ++i)
+    {
+        const float u = draw.next();
+        ASSERT_GE (u, 0.0f);
+        ASSERT_LE (u, 1.0f);
+        sum += u;
+        ++below[std::min (3, (int) (u * 4.0f))];
+    }
+    EXPECT_NEAR (sum / n, 0.5, 0.002);
+    for (int q : below)
+        EXPECT_NEAR ((double) q / n, 0.25, 0.003);
 }
 } // namespace
