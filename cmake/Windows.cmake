@@ -17,3 +17,6 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/JpegCodecOmitted.cpp
 set_property(TARGET juce_graphics PROPERTY INTERFACE_SOURCES ${_vesk_graphics_copy}/juce_graphics.cpp)
 unset(_vesk_modules)
 unset(_vesk_graphics_copy)
+
+# The benchmarks measure the Linux build.
+set(VESK_BUILD_BENCHMARKS OFF)

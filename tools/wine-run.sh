@@ -7,13 +7,15 @@
 # with, so each run starts and ends with no Wine process left in the prefix.
 set -uo pipefail
 
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
 prefix=
 display=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --prefix) prefix=$2; shift 2 ;;
         --display) display=1; shift ;;
-        --inner) shift; "$@"; rc=$?; wineserver -k 2>/dev/null; exit $rc ;;
+        --inner) shift; "$@"; rc=$?; "$wineserver" -k 2>/dev/null; exit $rc ;;
         *) break ;;
     esac
 done
@@ -22,8 +24,6 @@ if [ -z "$prefix" ] || [ $# -eq 0 ]; then
     exit 2
 fi
 
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64)
 mkdir -p "$prefix"
 export WINEPREFIX=$(cd "$prefix" && pwd)
 export WINELOADER=$wine
@@ -34,10 +34,10 @@ export WINEDLLOVERRIDES="mscoree=;mshtml="
 exec 9> "$WINEPREFIX.lock"
 flock 9
 
-wineserver -k 2>/dev/null
+"$wineserver" -k 2>/dev/null
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$wine" wineboot --init > /dev/null 2>&1
-    wineserver -w
+    "$wineserver" -w
 fi
 
 if [ "$display" = 1 ] && [ -z "${DISPLAY:-}" ]; then
