@@ -187,3 +187,40 @@ TEST (AudioPath, GateRemovesTheNoiseFloorAndKeepsTheSine)
     EXPECT_NEAR (sineOut, sineIn, 1.0);
     EXPECT_LT (floorOut, floorIn - 25.0); // about 33 dB here
 }
+
+// Every instance seeds its stick process from the clock when it is
+// constructed, whichever thread then processes: two sessions of the same
+// project stick at different frames. Without sticking the two agree exactly.
+TEST (AudioPath, TwoSessionsStickDifferently)
+{
+    const auto input = noise (2, 64 * 1024, 0.3f);
+    auto session = [&] (float stickProbability)
+    {
+        HostedPlugin host;
+        if (host.plugin == nullptr)
+            return juce::AudioBuffer<float>();
+        host.set (lossp, stickProbability);
+        // One frame of 1024 samples at 44.1 kHz: every frame enters or leaves
+        // the stuck state with a chance of one half.
+        host.set (lossq, 1024.0f / 44100.0f / 3.0f);
+        return host.process (input);
+    };
+    auto differs = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (a.getSample (c, i) != b.getSample (c, i))
+                    return true;
+        return false;
+    };
+
+    const auto free1 = session (0.0f), free2 = session (0.0f);
+    ASSERT_EQ (free1.getNumSamples(), input.getNumSamples());
+    ASSERT_EQ (free2.getNumSamples(), input.getNumSamples());
+    EXPECT_FALSE (differs (free1, free2));
+
+    const auto stuck1 = session (0.5f), stuck2 = session (0.5f);
+    ASSERT_EQ (stuck2.getNumSamples(), input.getNumSamples());
+    EXPECT_TRUE (differs (stuck1, free1)) << "the stick process never acted";
+    EXPECT_TRUE (differs (stuck1, stuck2)) << "two sessions drew the same stick pattern";
+}
