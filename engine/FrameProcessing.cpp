@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vesk
 {
@@ -27,6 +28,40 @@ void updateSmoothing (ChannelState& ch, float responseSpeed)
         ch.lastTau = 0.0f;
         ch.smoothingAlpha = 1.0f;
     }
+}
+
+// Rebuilds the static threshold of every bin, with its tilt and its level,
+// when the curve, the static gain, the tilt or the hearing threshold differ
+// from those it was built from. The same operations as a rebuild in every
+// frame, so the values are the same.
+void updateStaticCache (ChannelState& ch, int bins, float curveAmount, float staticGain, bool tilted)
+{
+    const auto sameBits = [] (const float* a, const float* b, int count)
+    { return std::memcmp (a, b, (size_t) count * sizeof (float)) == 0; };
+
+    if (ch.staticCacheValid && tilted == ch.staticCacheTilted && sameBits (&curveAmount, &ch.staticCacheCurve, 1)
+        && sameBits (&staticGain, &ch.staticCacheGain, 1) && sameBits (ch.ath.data(), ch.staticCacheAth.data(), bins)
+        && (! tilted || sameBits (ch.tilt.data(), ch.staticCacheTilt.data(), bins)))
+        return;
+
+    float* statics = ch.staticCache.data();
+    const float* ath = ch.ath.data();
+    const float flatPart = std::pow (60.0f, 1.0f - curveAmount);
+    for (int k = 0; k < bins; ++k)
+        statics[k] = flatPart * std::pow (ath[k], curveAmount) * staticGain;
+    if (tilted)
+        for (int k = 0; k < bins; ++k)
+            statics[k] *= ch.tilt[(size_t) k];
+    for (int k = 0; k < bins; ++k)
+        ch.staticCacheDb[(size_t) k] = 10.0f * std::log10 (statics[k]);
+
+    std::copy_n (ch.ath.data(), bins, ch.staticCacheAth.data());
+    if (tilted)
+        std::copy_n (ch.tilt.data(), bins, ch.staticCacheTilt.data());
+    ch.staticCacheCurve = curveAmount;
+    ch.staticCacheGain = staticGain;
+    ch.staticCacheTilted = tilted;
+    ch.staticCacheValid = true;
 }
 } // namespace
 
@@ -60,23 +95,26 @@ void SpectralGate::processChannel (ChannelState& ch)
     float* statics = ch.staticThresholds.data();
     float* dynamics = ch.dynamicThresholds.data();
     float* shape = ch.spreadShape.data();
-    const float* ath = ch.ath.data();
-    const float flatPart = std::pow (60.0f, 1.0f - curveAmount);
-    for (int k = 0; k < bins; ++k)
-    {
-        statics[k] = flatPart * std::pow (ath[k], curveAmount) * staticGain;
-        dynamics[k] = ch.bandSpread[(size_t) band[k]] * dynGain;
-        shape[k] = ch.shapeSpread[(size_t) band[k]] * dynGain;
-    }
 
     // The block processing builds the tilt before any frame; without one the
     // thresholds stay untilted rather than reading past its end.
-    if ((int) ch.tilt.size() >= bins)
+    const bool tilted = (int) ch.tilt.size() >= bins;
+    const float* tilt = ch.tilt.data();
+
+    updateStaticCache (ch, bins, curveAmount, staticGain, tilted);
+    std::copy_n (ch.staticCache.data(), bins, statics);
+
+    const float* bandSpread = ch.bandSpread.data();
+    const float* shapeSpread = ch.shapeSpread.data();
+    for (int k = 0; k < bins; ++k)
     {
-        const float* tilt = ch.tilt.data();
+        dynamics[k] = bandSpread[band[k]] * dynGain;
+        shape[k] = shapeSpread[band[k]] * dynGain;
+    }
+    if (tilted)
+    {
         for (int k = 0; k < bins; ++k)
         {
-            statics[k] *= tilt[k];
             dynamics[k] *= tilt[k];
             shape[k] *= tilt[k];
         }
@@ -84,10 +122,13 @@ void SpectralGate::processChannel (ChannelState& ch)
 
     float* thresholds = ch.thresholds.data();
     float* processed = ch.processed.data();
+    const float* staticDb = ch.staticCacheDb.data();
     for (int k = 0; k < bins; ++k)
     {
-        thresholds[k] = dynamics[k] > statics[k] ? dynamics[k] : statics[k];
-        const float gated = frame::gate (x[k], power[k], thresholds[k], gateRatio);
+        const bool dynamicWins = dynamics[k] > statics[k];
+        thresholds[k] = dynamicWins ? dynamics[k] : statics[k];
+        const float gated = frame::gate (x[k], power[k], thresholds[k], gateRatio,
+                                         dynamicWins ? nullptr : staticDb + k);
         processed[k] = frame::quantize (gated, quantStep);
     }
 }
@@ -128,7 +169,8 @@ void SpectralGate::processFrame (int frameStart)
     for (auto& ch : channels)
         mdct->inverseAdd (ch.processed.data(), ch.outputRing.data(), frameStart);
 
-    updateDisplay();
+    if (! streaming)
+        updateDisplay();
 }
 
 void SpectralGate::updateDisplay()

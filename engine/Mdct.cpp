@@ -48,6 +48,16 @@ Mdct::Mdct (int numSamples)
         const float theta = (float) (((double) j + 0.125) / (double) numSamples) * -6.2831855f;
         twiddles[j] = { std::cos (theta), std::sin (theta) };
     }
+
+    const float forwardScale = (float) (2.0 / std::sqrt ((double) numSamples));
+    const float inverseScale = (float) (8.0 / std::sqrt ((double) numSamples));
+    forwardPostTwiddles.resize (n / 4);
+    inversePostTwiddles.resize (n / 4);
+    for (size_t j = 0; j < n / 4; ++j)
+    {
+        forwardPostTwiddles[j] = { twiddles[j].real() * forwardScale, twiddles[j].imag() * forwardScale };
+        inversePostTwiddles[j] = { twiddles[j].real() * inverseScale, twiddles[j].imag() * inverseScale };
+    }
 }
 
 void Mdct::forward (const float* ring, int start, float* coefficients)
@@ -84,10 +94,10 @@ void Mdct::forward (const float* ring, int start, float* coefficients)
     auto* b = fftBufferB.data();
     fft->perform (a, b, false);
 
-    const float scale = (float) (2.0 / std::sqrt ((double) n));
+    const auto* post = forwardPostTwiddles.data();
     for (int k = 0; k < quarter; ++k)
     {
-        b[k] = multiply (b[k], tw[k].real() * scale, tw[k].imag() * scale);
+        b[k] = multiply (b[k], post[k].real(), post[k].imag());
         coefficients[2 * k] = b[k].real();
         coefficients[half - 1 - 2 * k] = -b[k].imag();
     }
@@ -110,10 +120,10 @@ void Mdct::inverseAdd (const float* coefficients, float* ring, int start)
 
     fft->perform (b, a, false);
 
-    const float scale = (float) (8.0 / std::sqrt ((double) n));
+    const auto* post = inversePostTwiddles.data();
     for (int k = 0; k < quarter; ++k)
     {
-        a[k] = multiply (a[k], tw[k].real() * scale, tw[k].imag() * scale);
+        a[k] = multiply (a[k], post[k].real(), post[k].imag());
         s[2 * k] = a[k].real();
         s[half + 2 * k] = a[k].imag();
     }
