@@ -377,7 +377,11 @@ int diffAudio (const char* a, const char* b)
             // Curves are in dB: the largest difference, where both are finite.
             for (size_t k = 0; k < x.size(); ++k)
             {
-                const double d = std::abs ((double) x[k] - (double) y[k]);
+                if (std::memcmp (&x[k], &y[k], sizeof (float)) == 0)
+                    continue;
+                double d = std::abs ((double) x[k] - (double) y[k]);
+                if (! std::isfinite (d))
+                    d = HUGE_VAL;
                 if (d > worstCurveDb)
                 {
                     worstCurveDb = d;
@@ -399,7 +403,9 @@ int diffAudio (const char* a, const char* b)
             signal += (double) x[k] * x[k];
             error += ((double) y[k] - x[k]) * ((double) y[k] - x[k]);
         }
-        const double relative = signal > 0.0 ? std::sqrt (error / signal) : (error > 0.0 ? 1.0e300 : 0.0);
+        double relative = signal > 0.0 ? std::sqrt (error / signal) : (error > 0.0 ? 1.0e300 : 0.0);
+        if (! std::isfinite (relative))
+            relative = HUGE_VAL; // a value that is not finite on either side
         if (relative > worstAudio)
         {
             worstAudio = relative;

@@ -1,4 +1,5 @@
 #include "FrameMath.h"
+#include "GateKernel.h"
 #include "NonFinite.h"
 #include "SpectralGate.h"
 #include "StickDraw.h"
@@ -122,14 +123,43 @@ void SpectralGate::processChannel (ChannelState& ch)
 
     float* thresholds = ch.thresholds.data();
     float* processed = ch.processed.data();
-    const float* staticDb = ch.staticCacheDb.data();
     for (int k = 0; k < bins; ++k)
+        thresholds[k] = dynamics[k] > statics[k] ? dynamics[k] : statics[k];
+
+    if (quantStep == 0.0f)
     {
-        const bool dynamicWins = dynamics[k] > statics[k];
-        thresholds[k] = dynamicWins ? dynamics[k] : statics[k];
-        const float gated = frame::gate (x[k], power[k], thresholds[k], gateRatio,
-                                         dynamicWins ? nullptr : staticDb + k);
-        processed[k] = frame::quantize (gated, quantStep);
+        // Gather the coefficients the gate acts on and gate them several at
+        // a time; all others pass unchanged.
+        int* index = gateIndex.data();
+        float* values = gateValues.data();
+        float* levels = gateThresholds.data();
+        int acting = 0;
+        for (int k = 0; k < bins; ++k)
+        {
+            const float threshold = thresholds[k];
+            processed[k] = x[k];
+            index[acting] = k;
+            values[acting] = x[k];
+            levels[acting] = threshold;
+            acting += (threshold > power[k] && threshold != 0.0f && power[k] != 0.0f) ? 1 : 0;
+        }
+        frame::gateActing (values, levels, acting, gateRatio, values);
+        for (int i = 0; i < acting; ++i)
+            processed[index[i]] = values[i];
+    }
+    else
+    {
+        // Rounding the level down to whole steps would turn the smallest
+        // difference in the gate's result into a whole step now and then:
+        // here the gate runs one coefficient at a time, to the bit as ever.
+        const float* staticDb = ch.staticCacheDb.data();
+        for (int k = 0; k < bins; ++k)
+        {
+            const bool dynamicWins = dynamics[k] > statics[k];
+            const float gated = frame::gate (x[k], power[k], thresholds[k], gateRatio,
+                                             dynamicWins ? nullptr : staticDb + k);
+            processed[k] = frame::quantize (gated, quantStep);
+        }
     }
 }
 

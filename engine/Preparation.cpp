@@ -98,6 +98,10 @@ void SpectralGate::prepare (int newHop, float newSampleRate, int newNumChannels)
                          &display.spreadLevels })
         curve->resize (bins, 0.0f);
 
+    gateIndex.assign (bins, 0);
+    gateValues.assign (bins, 0.0f);
+    gateThresholds.assign (bins, 0.0f);
+
     // Built completely before it replaces the old one, so a failure keeps it.
     auto transform = std::make_unique<Mdct> (frameLength);
     mdct = std::move (transform);

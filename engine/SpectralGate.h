@@ -79,6 +79,11 @@ private:
     void processChannel (ChannelState& channel); // thresholds, gate and quantization of one channel
     void updateDisplay();
 
+    // Scratch of the vectorised gate, hop entries each from the preparation on.
+    std::vector<int> gateIndex;
+    std::vector<float> gateValues;
+    std::vector<float> gateThresholds;
+
     bool streaming = false;      // inside streamBlock: frames leave the display curves to its end
     bool displayPending = false; // frames ran whose curves are neither computed nor published
 
