@@ -5,7 +5,7 @@
 //   vesk_output_compare curves FILE         display curves of a running engine
 //   vesk_output_compare graph CURVES DIR    the graph drawn from those curves, as PNGs
 //   vesk_output_compare diff-audio A B      relative RMS difference per case
-//   vesk_output_compare diff-images A B     differing pixels per image
+//   vesk_output_compare diff-images A B [D] differing pixels per image (D: where)
 //
 // The audio cases cover every resolution, mono and stereo, and settings
 // across every parameter's range, each case switching from one row of
@@ -423,7 +423,9 @@ int diffAudio (const char* a, const char* b)
     return ok ? 0 : 2;
 }
 
-int diffImages (const char* a, const char* b)
+// With a third directory, writes for every image that differs a picture of
+// where: the first image faded, differing pixels in red by how much.
+int diffImages (const char* a, const char* b, const char* marked = nullptr)
 {
     const juce::File dirA (a), dirB (b);
     int images = 0, differingImages = 0;
@@ -455,6 +457,26 @@ int diffImages (const char* a, const char* b)
                                           std::abs ((int) p.getBlue() - (int) q.getBlue()) });
                 worstHere = std::max (worstHere, d);
             }
+        if (here > 0 && marked != nullptr)
+        {
+            juce::Image view (juce::Image::RGB, x.getWidth(), x.getHeight(), true);
+            for (int py = 0; py < x.getHeight(); ++py)
+                for (int px = 0; px < x.getWidth(); ++px)
+                {
+                    const auto p = x.getPixelAt (px, py), q = y.getPixelAt (px, py);
+                    const int d = std::max ({ std::abs ((int) p.getRed() - (int) q.getRed()),
+                                              std::abs ((int) p.getGreen() - (int) q.getGreen()),
+                                              std::abs ((int) p.getBlue() - (int) q.getBlue()) });
+                    view.setPixelAt (px, py, d == 0 ? p.interpolatedWith (juce::Colours::white, 0.7f)
+                                                    : juce::Colour ((juce::uint8) std::min (255, 64 + d * 2), 0, 0));
+                }
+            const juce::File dir (marked);
+            dir.createDirectory();
+            auto file = dir.getChildFile (fileA.getFileName());
+            file.deleteFile();
+            juce::FileOutputStream stream (file);
+            juce::PNGImageFormat().writeImageToStream (view, stream);
+        }
         if (here > 0)
         {
             ++differingImages;
@@ -485,11 +507,11 @@ int main (int argc, char** argv)
         result = drawGraphs (argv[2], argv[3]);
     else if (mode == "diff-audio" && argc == 4)
         result = diffAudio (argv[2], argv[3]);
-    else if (mode == "diff-images" && argc == 4)
-        result = diffImages (argv[2], argv[3]);
+    else if (mode == "diff-images" && (argc == 4 || argc == 5))
+        result = diffImages (argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     else
         std::fprintf (stderr, "usage: %s audio FILE | curves FILE | graph CURVES DIR | diff-audio A B | "
-                              "diff-images A B\n", argv[0]);
+                              "diff-images A B [MARKED]\n", argv[0]);
 
     juce::DeletedAtShutdown::deleteAll();
     return result;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -176,13 +177,17 @@ void benchmarkGraph()
 }
 } // namespace
 
-int main()
+// With an argument "processor" or "graph", only that part runs.
+int main (int argc, char** argv)
 {
+    const std::string only = argc > 1 ? argv[1] : "";
     std::printf ("cores: %d (every figure is for one thread on one core)\n", bench::coreCount());
 
     juce::ScopedJuceInitialiser_GUI framework;
-    benchmarkProcessor();
-    benchmarkGraph();
+    if (only.empty() || only == "processor")
+        benchmarkProcessor();
+    if (only.empty() || only == "graph")
+        benchmarkGraph();
     juce::DeletedAtShutdown::deleteAll();
     return 0;
 }

@@ -60,6 +60,18 @@ public:
     float topDb = 6.0f;
     float bottomDb = -100.0f;
 
+    // A piece of a curve within one pixel column: its heights and its width.
+    struct AreaPiece
+    {
+        float lo, hi;
+        double dx;
+    };
+
 private:
+    std::vector<float> mappedY;                 // y of every bin of the curve being built
+    std::vector<juce::Point<float>> areaPoints; // an area's outline before it goes into its path
+    std::vector<AreaPiece> areaPieces;
+    std::vector<double> rowSums;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyGraph)
 };
