@@ -15,9 +15,14 @@ ControllerListener::ControllerListener (ParameterInfo* c, InfoPanel* info, juce:
 
 ControllerListener::~ControllerListener()
 {
+    // A window closed under the mouse sends its control no exit: the flags
+    // would outlive the window and show in the next one.
     for (int i = 0; i < ParamIndex::numParameters; ++i)
+    {
+        controls[i].hovered = false;
         if (auto* control = controls[i].component.get())
             control->removeMouseListener (this);
+    }
 
     titlePanel->removeMouseListener (this);
 }

@@ -173,7 +173,7 @@ void SpectralGate::processFrame (int frameStart)
     for (auto& ch : channels)
         processChannel (ch);
 
-    const float u = drawUniform();
+    const float u = stickDraw.next();
     if (stuck && u < pLeave)
         stuck = false;
     else if (! stuck && u < pEnter)

@@ -4,6 +4,7 @@
 #include "DisplayHandOver.h"
 #include "DisplayVectors.h"
 #include "Mdct.h"
+#include "StickDraw.h"
 
 #include <memory>
 #include <vector>
@@ -54,6 +55,7 @@ public:
     float pEnter = 0.0f;
     float pLeave = 0.0f;
     bool stuck = false;
+    StickDraw stickDraw; // the processor seeds it from the clock
     std::vector<ChannelState> channels;
     int framePos = 0;
     float sampleRate = 0.0f;

@@ -100,12 +100,33 @@ void buildTilts (vesk::SpectralGate& engine, float bias)
         engine.displayDirty = true;
     }
 }
-
-float valueOf (const ParameterInfo& record)
-{
-    return static_cast<juce::AudioParameterFloat*> (record.parameter)->get();
-}
 } // namespace
+
+// A host may send any normalised value. The framework stores a NaN as it
+// comes in a float parameter and in the toggle, so a block works only with
+// finite values in range: a NaN keeps the last value read (the default before
+// the first block), anything else is clamped. The choice never holds a NaN:
+// the framework rounds one to an index as it stores it (the ordinary NaN to
+// the empty first choice), which no read can tell from a chosen one.
+float VeskAudioProcessor::readParameter (int index)
+{
+    const auto& record = info[index];
+    auto* parameter = record.parameter;
+    float value;
+    if (record.kind == ParameterKind::continuous)
+        value = static_cast<juce::AudioParameterFloat*> (parameter)->get();
+    else if (record.kind == ParameterKind::choice)
+        value = (float) static_cast<juce::AudioParameterChoice*> (parameter)->getIndex();
+    else
+        value = parameter->getValue();
+
+    if (std::isnan (value))
+        return lastGoodValue[index];
+    const auto& range = parameter->getNormalisableRange();
+    value = juce::jlimit (range.start, range.end, value);
+    lastGoodValue[index] = value;
+    return value;
+}
 
 void VeskAudioProcessor::prepareToPlay (double sampleRate, int)
 {
@@ -117,19 +138,19 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     using namespace ParamIndex;
 
     // Each parameter is read once per block, in this order.
-    const auto dynamicThreshold = valueOf (info[dynamicthresh]);
-    const auto staticThreshold = valueOf (info[staticthresh]);
-    const auto smoothness = valueOf (info[spreadwidth]);
-    const auto quantizationStep = valueOf (info[quantization]);
-    const auto responseSpeed = valueOf (info[speed]);
-    const auto curveAmount = valueOf (info[curve]);
-    const auto mixPercent = valueOf (info[mix]);
-    const auto gateRatio = valueOf (info[ratio]);
-    const auto resolution = static_cast<juce::AudioParameterChoice*> (info[mdctsize].parameter)->getIndex();
-    const auto stickLength = valueOf (info[lossq]);
-    const auto stickProbability = valueOf (info[lossp]);
-    const auto biasValue = valueOf (info[bias]);
-    const auto freeze = info[sticktoggle].parameter->getValue() >= 0.5f;
+    const auto dynamicThreshold = readParameter (dynamicthresh);
+    const auto staticThreshold = readParameter (staticthresh);
+    const auto smoothness = readParameter (spreadwidth);
+    const auto quantizationStep = readParameter (quantization);
+    const auto responseSpeed = readParameter (speed);
+    const auto curveAmount = readParameter (curve);
+    const auto mixPercent = readParameter (mix);
+    const auto gateRatio = readParameter (ratio);
+    const auto resolution = (int) readParameter (mdctsize);
+    const auto stickLength = readParameter (lossq);
+    const auto stickProbability = readParameter (lossp);
+    const auto biasValue = readParameter (bias);
+    const auto freeze = readParameter (sticktoggle) >= 0.5f;
 
     engine.dynGain = dynamicGain (dynamicThreshold);
     engine.staticGain = staticGain (staticThreshold);

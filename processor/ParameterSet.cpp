@@ -75,6 +75,7 @@ void VeskAudioProcessor::buildParameters()
         record.min = row.min;
         record.max = row.max;
         record.kind = row.kind;
+        lastGoodValue[i] = row.defaultValue;
     }
 
     // Registered only once all exist; the host lists them in this order.

@@ -2,16 +2,13 @@
 
 #include "editor/VeskAudioProcessorEditor.h"
 
-#include <cstdlib>
-#include <ctime>
-
 VeskAudioProcessor::VeskAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    // One generator for the whole process: every new instance seeds it again.
-    std::srand ((unsigned) std::time (nullptr));
+    // Seeded here, on the constructing thread, whichever thread processes.
+    engine.stickDraw.seed (vesk::StickDraw::clockSeed());
     buildParameters();
 
     // Room for the widest spreading kernel, so that no change of the

@@ -36,6 +36,11 @@ public:
 
 private:
     void buildParameters();
+    float readParameter (int index);
+
+    // The last finite value each parameter gave the block processing, in its
+    // own range (the choice as its index); the default until a block ran.
+    float lastGoodValue[ParamIndex::numParameters] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessor)
 };

@@ -2,7 +2,9 @@
 """Check the embedded font files in resources/.
 
 Asserts the file signatures, weight and width classes, that every printable
-ASCII character has a glyph, that the matrix faces have simple, overlap-free
+Latin-1 character (U+0020-U+007E, U+00A0-U+00FF) has a glyph of its own with
+ink (the spaces excepted) and none draws as the missing-glyph box, that the
+matrix faces have simple, overlap-free
 contours wound one way, and that the generators reproduce the committed
 bytes. Prints "N passed, M failed" and exits non-zero on any failure.
 """
@@ -38,7 +40,8 @@ EXPECTED = {
     "bedstead-boldextended.otf": (b"OTTO", "CFF ", 700, 7),
 }
 
-ASCII = range(0x20, 0x7F)
+LATIN1 = list(range(0x20, 0x7F)) + list(range(0xA0, 0x100))
+BLANK = (0x20, 0xA0)  # space and no-break space
 
 results = {"passed": 0, "failed": 0}
 
@@ -75,23 +78,32 @@ def check_file(name):
 
     cmap = font.getBestCmap() or {}
     glyphs = font.getGlyphSet()
-    missing, blank = [], []
-    for code in ASCII:
+    notdef = outline(glyphs[".notdef"]) if ".notdef" in glyphs else None
+    missing, blank, boxes = [], [], []
+    for code in LATIN1:
         glyph = cmap.get(code)
         if glyph is None or glyph not in glyphs:
             missing.append(chr(code))
             continue
-        pen = RecordingPen()
-        glyphs[glyph].draw(pen)
-        if code != 0x20 and not pen.value:
+        drawn = outline(glyphs[glyph])
+        if code not in BLANK and not drawn:
             blank.append(chr(code))
-    check("%s maps printable ASCII" % name, not missing and not blank,
-          "missing %r, empty %r" % ("".join(missing), "".join(blank)))
+        if glyph == ".notdef" or (notdef and drawn == notdef):
+            boxes.append(chr(code))
+    check("%s maps printable Latin-1" % name, not missing and not blank and not boxes,
+          "missing %r, empty %r, drawn as the missing-glyph box %r"
+          % ("".join(missing), "".join(blank), "".join(boxes)))
 
     if outlines == "CFF ":
         bad = [g for g in font.getGlyphOrder() if contour_fault(glyphs[g])]
         check("%s contours simple, non-overlapping, counter-clockwise" % name,
               not bad, "glyphs %s" % ", ".join(bad))
+
+
+def outline(glyph):
+    pen = RecordingPen()
+    glyph.draw(pen)
+    return pen.value
 
 
 def polygons(glyph):

@@ -14,6 +14,12 @@ horizontally or vertically are joined into straight strokes; two dots that
 touch only diagonally are joined by a 45-degree band (character rounding),
 which smooths the steps of diagonals and curves.
 
+The faces cover Latin-1. A letter with an accent is built from its base
+letter: the accent takes the top row, one row clear of the x-height, so that
+it stays apart from the letter; a capital then stands on a five-row body, as
+the full one leaves no room above it. The cedilla hangs from the letter into
+the descender rows.
+
 The outline is built on a fine square grid (12 sub-units per dot pitch). Each
 grid square is split by its diagonals into four triangles; every stroke shape
 (dot squares, joining bars, diagonal bands) has its edges on those lines, so
@@ -26,6 +32,7 @@ import calendar
 import math
 import os
 import sys
+import unicodedata
 
 from fontTools.agl import UV2AGL
 from fontTools.fontBuilder import FontBuilder
@@ -851,12 +858,434 @@ z
 .....
 """
 
+# Latin-1 glyphs drawn whole: symbols and letters that are not a base letter
+# with an accent. A header may also be "U+XXXX" for characters that do not
+# show in a table (no-break space, soft hyphen).
+LATIN1_TABLE = r"""
+U+00A0
+.....
+.....
+.....
+.....
+.....
+.....
+.....
+¡
+..#..
+.....
+..#..
+..#..
+..#..
+..#..
+..#..
+¢
+.....
+..#..
+.####
+#.#..
+#.#..
+.####
+..#..
+£
+..##.
+.#..#
+.#...
+###..
+.#...
+.#..#
+#####
+¤
+.....
+#...#
+.###.
+.#.#.
+.###.
+#...#
+.....
+¥
+#...#
+.#.#.
+..#..
+#####
+..#..
+#####
+..#..
+¦
+..#..
+..#..
+..#..
+.....
+..#..
+..#..
+..#..
+§
+.####
+#....
+.###.
+#...#
+.###.
+....#
+####.
+¨
+.#.#.
+.#.#.
+.....
+.....
+.....
+.....
+.....
+©
+.###.
+#...#
+#.###
+#.#.#
+#.###
+#...#
+.###.
+ª
+.##..
+...#.
+.###.
+#..#.
+.###.
+.....
+####.
+«
+.....
+.....
+.....
+.#..#
+#..#.
+.#..#
+.....
+¬
+.....
+.....
+.....
+#####
+....#
+....#
+.....
+U+00AD
+.....
+.....
+.....
+#####
+.....
+.....
+.....
+®
+.###.
+#...#
+#.##.
+#.#.#
+#.##.
+#.#.#
+.###.
+¯
+#####
+.....
+.....
+.....
+.....
+.....
+.....
+°
+..#..
+.#.#.
+..#..
+.....
+.....
+.....
+.....
+±
+..#..
+..#..
+#####
+..#..
+..#..
+.....
+#####
+²
+.##..
+...#.
+..#..
+.#...
+.###.
+.....
+.....
+³
+.##..
+...#.
+..#..
+...#.
+.##..
+.....
+.....
+´
+...#.
+..#..
+.....
+.....
+.....
+.....
+.....
+µ
+.....
+.....
+#...#
+#...#
+#...#
+#..##
+###.#
+#....
+#....
+¶
+.####
+###.#
+###.#
+.##.#
+..#.#
+..#.#
+..#.#
+·
+.....
+.....
+.....
+..#..
+.....
+.....
+.....
+¸
+.....
+.....
+.....
+.....
+.....
+.....
+..#..
+...#.
+.##..
+¹
+..#..
+.##..
+..#..
+..#..
+.###.
+.....
+.....
+º
+.##..
+#..#.
+#..#.
+#..#.
+.##..
+.....
+####.
+»
+.....
+.....
+.....
+#..#.
+.#..#
+#..#.
+.....
+¼
+.#...
+##...
+.#...
+###..
+.....
+..#.#
+..#.#
+..###
+....#
+½
+.#...
+##...
+.#...
+###..
+.....
+..##.
+....#
+...#.
+..###
+¾
+###..
+.##..
+..#..
+###..
+.....
+..#.#
+..#.#
+..###
+....#
+¿
+..#..
+.....
+..#..
+.#...
+#....
+#...#
+.###.
+Æ
+.####
+#.#..
+#.#..
+#####
+#.#..
+#.#..
+#.###
+Ð
+.###.
+.#..#
+.#..#
+###.#
+.#..#
+.#..#
+.###.
+×
+.....
+#...#
+.#.#.
+..#..
+.#.#.
+#...#
+.....
+Ø
+.####
+#...#
+#..##
+#.#.#
+##..#
+#...#
+####.
+Þ
+#....
+####.
+#...#
+#...#
+####.
+#....
+#....
+ß
+.##..
+#..#.
+#..#.
+#.##.
+#...#
+#...#
+#.##.
+æ
+.....
+.....
+##.#.
+..#.#
+.####
+#.#..
+.####
+ð
+.#.#.
+..#..
+.#.#.
+....#
+.####
+#...#
+.###.
+÷
+.....
+..#..
+.....
+#####
+.....
+..#..
+.....
+ø
+.....
+.....
+.####
+#..##
+#.#.#
+##..#
+####.
+þ
+#....
+#....
+####.
+#...#
+#...#
+#...#
+####.
+#....
+#....
+"""
 
-def parse_glyph_table(text):
-    """Return [(glyph name, unicode or None, set of (col, row))], rows
-    counted from the baseline row 0 upwards (descender rows -1, -2)."""
+# Accents over a letter take the top row only, so that a row stays empty
+# between the accent and a lower-case letter's x-height. Capitals with an
+# accent use the five-row bodies below under it.
+ACCENTS_ABOVE = {
+    "\u0300": ".#...",   # grave
+    "\u0301": "...#.",   # acute
+    "\u0302": ".###.",   # circumflex
+    "\u0303": "##.##",   # tilde
+    "\u0308": ".#.#.",   # diaeresis
+    "\u030a": "..#..",   # ring
+}
+# The cedilla hangs from the letter's bottom into the descender rows.
+CEDILLA = ("...#.", ".##..")
+
+SHORT_CAPITALS = r"""
+A
+.###.
+#...#
+#####
+#...#
+#...#
+E
+#####
+#....
+####.
+#....
+#####
+I
+.###.
+..#..
+..#..
+..#..
+.###.
+N
+#...#
+##..#
+#.#.#
+#..##
+#...#
+O
+.###.
+#...#
+#...#
+#...#
+.###.
+U
+#...#
+#...#
+#...#
+#...#
+.###.
+Y
+#...#
+.#.#.
+..#..
+..#..
+..#..
+"""
+
+
+def parse_blocks(text, row_counts):
+    """Return [(header, set of (col, row))] from a table of blocks; rows are
+    counted from the baseline row 0 upwards, so the last of the first
+    row_counts[0] rows is row 0 and further rows are descender rows."""
     lines = [line for line in text.split("\n") if line != ""]
-    glyphs = []
+    blocks = []
     i = 0
     while i < len(lines):
         header = lines[i]
@@ -865,23 +1294,84 @@ def parse_glyph_table(text):
         while i < len(lines) and len(lines[i]) == COLS and set(lines[i]) <= set(".#"):
             rows.append(lines[i])
             i += 1
-        if len(rows) not in (ROWS_UP, ROWS_UP + ROWS_DOWN):
+        if len(rows) not in row_counts:
             raise ValueError("glyph %r has %d rows" % (header, len(rows)))
+        dots = set()
+        for k, row in enumerate(rows):
+            r = row_counts[0] - 1 - k
+            for c, ch in enumerate(row):
+                if ch == "#":
+                    dots.add((c, r))
+        blocks.append((header, dots))
+    return blocks
+
+
+def glyph_name(code):
+    return UV2AGL.get(code, "uni%04X" % code)
+
+
+def parse_glyph_table(text):
+    """Return [(glyph name, unicode or None, set of (col, row))]."""
+    glyphs = []
+    for header, dots in parse_blocks(text, (ROWS_UP, ROWS_UP + ROWS_DOWN)):
         if header in (".notdef", "space"):
             name, code = header, (0x20 if header == "space" else None)
         elif len(header) == 1:
             code = ord(header)
-            name = UV2AGL[code]
+            name = glyph_name(code)
+        elif header.startswith("U+"):
+            code = int(header[2:], 16)
+            name = glyph_name(code)
         else:
             raise ValueError("bad glyph header %r" % header)
-        dots = set()
-        for k, row in enumerate(rows):
-            r = ROWS_UP - 1 - k
-            for c, ch in enumerate(row):
-                if ch == "#":
-                    dots.add((c, r))
         glyphs.append((name, code, dots))
     return glyphs
+
+
+def row_dots(pattern, r):
+    return {(c, r) for c, ch in enumerate(pattern) if ch == "#"}
+
+
+def accented_glyphs(drawn):
+    """The Latin-1 letters that are a base letter with one accent, built from
+    the base's dots and the accent's."""
+    base_dots = {code: dots for _, code, dots in drawn if code is not None}
+    short = {header: dots for header, dots in parse_blocks(SHORT_CAPITALS, (5,))}
+    glyphs = []
+    for code in range(0xC0, 0x100):
+        parts = unicodedata.decomposition(chr(code)).split()
+        if len(parts) != 2:
+            continue
+        base, mark = chr(int(parts[0], 16)), chr(int(parts[1], 16))
+        if mark == "\u0327":
+            dots = set(base_dots[ord(base)])
+            if any(r < 0 for _, r in dots):
+                raise ValueError("no room for a cedilla under %r" % base)
+            dots |= row_dots(CEDILLA[0], -1) | row_dots(CEDILLA[1], -2)
+        else:
+            if base.isupper():
+                dots = set(short[base])
+            else:
+                dots = set(base_dots[ord(base)])
+                if base == "i":  # the accent takes the place of the dot
+                    dots = {(c, r) for c, r in dots if r < ROWS_UP - 1}
+            if any(r >= 5 for _, r in dots):
+                raise ValueError("no room for an accent over %r" % base)
+            dots |= row_dots(ACCENTS_ABOVE[mark], ROWS_UP - 1)
+        glyphs.append((glyph_name(code), code, dots))
+    return glyphs
+
+
+def all_glyphs():
+    """Every glyph: .notdef, ASCII, then Latin-1 in code order."""
+    ascii_glyphs = parse_glyph_table(GLYPH_TABLE)
+    drawn = parse_glyph_table(LATIN1_TABLE)
+    latin1 = drawn + accented_glyphs(ascii_glyphs)
+    latin1.sort(key=lambda g: g[1])
+    codes = [g[1] for g in ascii_glyphs + latin1 if g[1] is not None]
+    if len(codes) != len(set(codes)):
+        raise ValueError("a character is drawn twice")
+    return ascii_glyphs + latin1
 
 
 # --- shapes on the fine grid ------------------------------------------------
@@ -1213,7 +1703,7 @@ def _panose(bold):
 def main(argv):
     out_dir = argv[0] if argv else DEFAULT_OUT
     os.makedirs(out_dir, exist_ok=True)
-    glyphs = parse_glyph_table(GLYPH_TABLE)
+    glyphs = all_glyphs()
     for file_name in sorted(STYLES):
         font = build_font(STYLES[file_name], glyphs)
         path = os.path.join(out_dir, file_name)

@@ -28,23 +28,27 @@ step() {
 
 step "font files" python3 tools/check_fonts.py
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
+# Every setting a step depends on is passed explicitly: the set-up command
+# configures build/ without tests, and a cached OFF must not survive here.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_TESTS=ON -DVESK_BUILD_BENCHMARKS=ON \
+    -DVESK_BUILD_FUZZERS=OFF -DVESK_SANITIZE= > /dev/null
 cmake --build build -j"$jobs"
-step "test suite (Release)" with_display ctest --test-dir build --output-on-failure -j2
+step "test suite (Release)" with_display ctest --test-dir build --output-on-failure --no-tests=error -j2
 
 # The same suite under AddressSanitizer (with LeakSanitizer) and
 # UndefinedBehaviorSanitizer, built with clang, plus the state fuzzer.
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVESK_SANITIZE=address,undefined -DVESK_BUILD_FUZZERS=ON -DVESK_BUILD_BENCHMARKS=OFF > /dev/null
+    -DVESK_SANITIZE=address,undefined -DVESK_BUILD_TESTS=ON -DVESK_BUILD_FUZZERS=ON -DVESK_BUILD_BENCHMARKS=OFF > /dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     step "test suite (AddressSanitizer, UndefinedBehaviorSanitizer, fuzzer)" \
-    with_display ctest --test-dir build-asan --output-on-failure -j2
+    with_display ctest --test-dir build-asan --output-on-failure --no-tests=error -j2
 
 # The display hand-over under ThreadSanitizer.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZE=thread -DVESK_BUILD_BENCHMARKS=OFF > /dev/null
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZE=thread -DVESK_BUILD_TESTS=ON \
+    -DVESK_BUILD_FUZZERS=OFF -DVESK_BUILD_BENCHMARKS=OFF > /dev/null
 cmake --build build-tsan -j"$jobs" --target vesk_tsan_handover
-step "hand-over stress (ThreadSanitizer)" ctest --test-dir build-tsan -R HandOver --output-on-failure
+step "hand-over stress (ThreadSanitizer)" ctest --test-dir build-tsan -R HandOver --output-on-failure --no-tests=error
 
 if [ "$failed" = 0 ]; then echo "All test steps passed"; else echo "Some test steps failed"; fi
 exit "$failed"

@@ -1,4 +1,5 @@
 #include "OpenEditor.h"
+#include "PixelCheck.h"
 #include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,16 @@ juce::Point<int> bodyPoint (juce::Component& c, ParameterKind kind)
 }
 
 void moveToMargin (harness::OpenEditor& open) { open.moveTo (*open.editor, { 5, 5 }); }
+
+// Pixels of the area that differ between two pictures of the editor.
+int differing (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
 } // namespace
 
 TEST (HoverHelp, EnteringShowsNameAndHelpAndLeavingClears)
@@ -123,4 +134,51 @@ TEST (HoverHelp, TitlePanelShowsTitleAndCredit)
     moveToMargin (open);
     EXPECT_EQ (shownTitle (open), "");
     EXPECT_EQ (shownText (open), "");
+}
+
+// Closing the window with the mouse over a control: the control saw no exit.
+// The next window, opened with the mouse elsewhere, must not draw that
+// control hovered (the Bias slider's tick marks, the bias curve highlighted in
+// the graph) before the mouse is over it.
+TEST (HoverHelp, NothingIsHoveredWhenAnEditorClosesOrOpens)
+{
+    harness::OpenEditor open;
+    VESK_REQUIRE_DISPLAY (open);
+    // A block through the engine, so that the graph has a bias curve to show.
+    open.processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    open.processor.processBlock (buffer, midi);
+
+    auto& record = open.processor.info[ParamIndex::bias];
+    const auto margin = open.editor->localPointToGlobal (juce::Point<int> (5, 5));
+    open.moveTo (*record.component, bodyPoint (*record.component, record.kind));
+    ASSERT_TRUE (record.hovered);
+    open.close();
+    EXPECT_EQ (hoveredCount (open), 0) << "after closing";
+
+    xpointer::moveTo (margin.x, margin.y);
+    harness::pump (40);
+    open.open();
+    VESK_REQUIRE_DISPLAY (open);
+    EXPECT_EQ (hoveredCount (open), 0) << "after opening";
+
+    harness::pump (100); // the graph's next frame
+    const auto atOpening = pixels::snapshot (*open.editor);
+    open.moveTo (*record.component, bodyPoint (*record.component, record.kind));
+    harness::pump (100);
+    const auto hovered = pixels::snapshot (*open.editor);
+    moveToMargin (open);
+    harness::pump (100);
+    const auto left = pixels::snapshot (*open.editor);
+
+    const struct { const char* name; juce::Component& area; } areas[] = {
+        { "the bias panel", open.editor->middlePanel }, { "the graph", open.editor->frequencyGraph } };
+    for (const auto& a : areas)
+    {
+        const auto bounds = a.area.getBoundsInParent();
+        EXPECT_GT (differing (hovered, left, bounds), 0) << "hovering shows in " << a.name;
+        EXPECT_EQ (differing (atOpening, left, bounds), 0) << "drawn hovered at opening in " << a.name;
+    }
 }

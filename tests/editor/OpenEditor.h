@@ -14,7 +14,10 @@ namespace harness
 {
 struct OpenEditor
 {
-    OpenEditor()
+    OpenEditor() { open(); }
+
+    // What a host's wrapper does when the view opens; again after close().
+    void open()
     {
         xpointer::available();
         editor = dynamic_cast<VeskAudioProcessorEditor*> (processor.createEditorIfNeeded());

@@ -6,8 +6,10 @@
 #include "editor/MiddlePanel.h"
 #include "editor/RightPanel.h"
 #include "editor/TitlePanel.h"
-#include "editor/VeskLookAndFeel.h"
+#include "editor/VeskAudioProcessorEditor.h"
 #include "processor/VeskAudioProcessor.h"
+
+#include <memory>
 
 using Rect = juce::Rectangle<int>;
 
@@ -347,101 +349,34 @@ TEST (Panels, InfoPanelLabels)
     EXPECT_TRUE (pixels::regionIs (image, 4, 475, 4, 75, p.face));
 }
 
-// The six panels with real controls in the editor's arrangement, each
-// written as a PNG for a person to look at.
-TEST (Panels, SnapshotsWithControls)
+// The six panels of a real editor, with its own controls and look-and-feel,
+// each written as a PNG for a person to look at.
+TEST (Panels, SnapshotsOfTheEditorsPanels)
 {
     VeskAudioProcessor processor;
     auto* records = processor.info;
-    VeskLookAndFeel lf;
-    lf.controls = records;
-
-    for (int i = 0; i < ParamIndex::numParameters; ++i)
-    {
-        auto& r = records[i];
-        if (r.kind == ParameterKind::continuous)
-        {
-            auto slider = std::make_unique<juce::Slider>();
-            slider->setRange (r.min, r.max, 0.0);
-            slider->setSliderStyle (i <= 1 ? juce::Slider::LinearVertical
-                                           : i == ParamIndex::bias ? juce::Slider::LinearHorizontal
-                                                                   : juce::Slider::RotaryVerticalDrag);
-            slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 20);
-            slider->setNumDecimalPlacesToDisplay (3);
-            slider->setValue (r.parameter->convertFrom0to1 (r.parameter->getValue()), juce::dontSendNotification);
-            r.component = std::move (slider);
-        }
-        else if (r.kind == ParameterKind::choice)
-        {
-            auto box = std::make_unique<juce::ComboBox>();
-            const char* sizes[] = { "4", "8", "16", "32", "64", "128", "256", "512", "1024", "2048", "4096" };
-            for (int id = 1; id <= 11; ++id)
-                box->addItem (sizes[id - 1], id);
-            box->setSelectedId (8, juce::dontSendNotification);
-            r.component = std::move (box);
-        }
-        else
-        {
-            r.component = std::make_unique<juce::ToggleButton>(); // stands in for the stick indicator
-        }
-    }
-    // Show the states: ticks on the dynamic slider, the static slider and the
-    // Curve knob greyed, a lit rim on the Smoothness knob.
+    // Show the states: static threshold and stick probability at their
+    // default 0 grey the Curve and Stick length knobs; the hover flags, as the
+    // mouse sets them, give ticks on the dynamic slider and a lit rim on the
+    // Smoothness knob, with that control's help in the info panel.
     records[ParamIndex::dynamicthresh].hovered = true;
-    records[ParamIndex::staticthresh].active = false;
-    records[ParamIndex::curve].active = false;
     records[ParamIndex::spreadwidth].hovered = true;
-
-    juce::Component window;
-    window.setLookAndFeel (&lf);
-    LeftPanel left;
-    MiddlePanel middle;
-    RightPanel right;
-    TitlePanel title;
-    InfoPanel info;
-    FrequencyResolutionPanel resolution;
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &left, &middle, &right, &title, &info, &resolution })
-        window.addAndMakeVisible (c);
+    std::unique_ptr<VeskAudioProcessorEditor> editor (
+        dynamic_cast<VeskAudioProcessorEditor*> (processor.createEditor()));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_FALSE (records[ParamIndex::curve].active);
+    EXPECT_FALSE (records[ParamIndex::lossq].active);
+    editor->infoPanel.setText (records[ParamIndex::spreadwidth].name, records[ParamIndex::spreadwidth].helpText);
 
     const auto control = [records] (int i) { return records[i].component.get(); };
-    left.smoothnessKnob = control (ParamIndex::spreadwidth);
-    left.speedKnob = control (ParamIndex::speed);
-    left.ratioKnob = control (ParamIndex::ratio);
-    left.dynamicThresholdSlider = control (ParamIndex::dynamicthresh);
-    left.staticThresholdSlider = control (ParamIndex::staticthresh);
-    left.curveKnob = control (ParamIndex::curve);
-    for (int i : { ParamIndex::spreadwidth, ParamIndex::speed, ParamIndex::ratio, ParamIndex::dynamicthresh,
-                   ParamIndex::staticthresh, ParamIndex::curve })
-        left.addAndMakeVisible (control (i));
-    right.quantizationKnob = control (ParamIndex::quantization);
-    right.stickProbabilityKnob = control (ParamIndex::lossp);
-    right.stickLengthKnob = control (ParamIndex::lossq);
-    right.mixKnob = control (ParamIndex::mix);
-    right.stickToggle = control (ParamIndex::sticktoggle);
-    for (int i : { ParamIndex::quantization, ParamIndex::lossp, ParamIndex::lossq, ParamIndex::mix, ParamIndex::sticktoggle })
-        right.addAndMakeVisible (control (i));
-    middle.biasSlider = control (ParamIndex::bias);
-    middle.addAndMakeVisible (control (ParamIndex::bias));
-    resolution.resolutionBox = control (ParamIndex::mdctsize);
-    resolution.addAndMakeVisible (control (ParamIndex::mdctsize));
-    info.setText (records[0].name, records[0].helpText);
-
-    window.setSize (760, 500);
-    title.setBounds (10, 10, 250, 80);
-    info.setBounds (270, 10, 480, 80);
-    left.setBounds (10, 100, 250, 390);
-    middle.setBounds (270, 100, 310, 80);
-    right.setBounds (590, 100, 160, 390);
-    resolution.setBounds (270, 440, 310, 50);
-
     // The stick toggle lies in front of the stick knobs it overlaps.
-    EXPECT_EQ (right.getComponentAt (75, 240), control (ParamIndex::sticktoggle));
+    EXPECT_EQ (editor->rightPanel.getComponentAt (75, 240), control (ParamIndex::sticktoggle));
     EXPECT_EQ (control (ParamIndex::bias)->getBounds(), Rect (14, 34, 282, 42));
 
     const std::pair<juce::Component*, const char*> shots[] = {
-        { &title, "TitlePanel.png" }, { &info, "InfoPanel.png" }, { &left, "LeftPanel.png" },
-        { &middle, "MiddlePanel.png" }, { &right, "RightPanel.png" },
-        { &resolution, "FrequencyResolutionPanel.png" },
+        { &editor->titlePanel, "TitlePanel.png" }, { &editor->infoPanel, "InfoPanel.png" },
+        { &editor->leftPanel, "LeftPanel.png" }, { &editor->middlePanel, "MiddlePanel.png" },
+        { &editor->rightPanel, "RightPanel.png" }, { &editor->frequencyResolutionPanel, "FrequencyResolutionPanel.png" },
     };
     for (const auto& [panel, name] : shots)
     {
@@ -449,13 +384,7 @@ TEST (Panels, SnapshotsWithControls)
         pixels::save (image, name);
         // Every panel keeps its bevel's outer corners, whatever its children draw.
         EXPECT_EQ (image.getPixelAt (image.getWidth() - 1, image.getHeight() - 1),
-                   panel == &title ? lf.darkShadow : lf.light) << name;
+                   panel == &editor->titlePanel ? editor->lookAndFeel.darkShadow : editor->lookAndFeel.light)
+            << name;
     }
-    const auto all = pixels::render (760, 500, lf.findColour (juce::ResizableWindow::backgroundColourId),
-                                     [&window] (juce::Graphics& g) { window.paintEntireComponent (g, false); });
-    pixels::save (all, "Panels.png");
-
-    window.setLookAndFeel (nullptr);
-    for (auto* c : std::initializer_list<juce::Component*> { &left, &middle, &right, &resolution })
-        c->removeAllChildren();
 }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -204,6 +206,112 @@ TEST_F (FrameTest, ThresholdsWithCurveTiltAndSpreading)
     EXPECT_EQ (ch.thresholds, ch.staticThresholds);
 }
 
+// The static threshold blends the flat level and the hearing threshold in
+// decibels: its level is (1 - c) x 10 log10 60 + c x the hearing level, plus
+// the gain's. At hop 512 and 44100 Hz bins 3 and 99 lie between table rows.
+TEST_F (FrameTest, StaticThresholdBlendsFlatAndHearingLevelsInDecibels)
+{
+    prepare (512, 44100.0f, 1);
+    engine.staticGain = 1e-3f;
+    fillRings (8);
+    struct Bin { size_t k; double ath; };
+    const Bin bins[] = {
+        { 0, 386.366974 },  // 0 Hz, below the table: its first row
+        { 3, 208.46132 },   // 129.2 Hz, halfway from 86.13 Hz (386.367) to 172.27 Hz (30.549)
+        { 99, 0.5973238 },  // 4263.6 Hz, three quarters from 4134.38 Hz (0.52240) to 4306.64 Hz (0.62230)
+        { 450, 6309573.5 }, // above the table: its last row
+    };
+    for (const float curve : { 0.0f, 0.25f, 0.5f, 0.8f, 1.0f })
+    {
+        engine.curveAmount = curve;
+        engine.processFrame (0);
+        for (const auto& b : bins)
+        {
+            const double level = (1.0 - curve) * 10.0 * std::log10 (60.0) + curve * 10.0 * std::log10 (b.ath) - 30.0;
+            const auto& ch = engine.channels[0];
+            EXPECT_NEAR (ch.staticThresholds[b.k], std::pow (10.0, level / 10.0), std::pow (10.0, level / 10.0) * 1e-5)
+                << "curve " << curve << ", bin " << b.k;
+            EXPECT_NEAR (engine.display.staticLevels[b.k], level, 1e-4) << "curve " << curve << ", bin " << b.k;
+            EXPECT_NEAR (engine.display.thresholdLevels[b.k], level, 1e-4) << "curve " << curve << ", bin " << b.k;
+        }
+    }
+}
+
+// The level in dB a coefficient leaves the gate and the quantization with.
+double gatedLevel (double levelDb, double thresholdDb, bool gateActs, double ratio, double step)
+{
+    if (gateActs && levelDb < thresholdDb)
+        levelDb = thresholdDb + ratio * (levelDb - thresholdDb);
+    return step > 0.0 ? std::floor (levelDb / step) * step : levelDb;
+}
+
+// Two frames of the same noise, the second 20 dB quieter, under a flat
+// threshold: the smoothed power still carries the loud frame, so at many bins
+// it stays above the threshold while the coefficient itself has fallen below.
+// The gate leaves those alone and pushes down only where the smoothed power
+// is under the threshold; quantization then rounds the gated level, and the
+// output curve shows the result.
+TEST_F (FrameTest, GateFollowsTheSmoothedPowerAndQuantizationTheGatedLevel)
+{
+    struct Case { float ratio, step; };
+    const Case cases[] = { { 2.0f, 0.0f }, { 4.0f, 6.0f }, { 1.5f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        prepare (256, 44100.0f, 1);
+        engine.responseSpeed = 0.125f; // alpha 0.185
+        engine.gateRatio = c.ratio;
+        engine.quantStep = c.step;
+        auto& ch = engine.channels[0];
+
+        fillRings (9);
+        engine.processFrame (0);
+        const auto loud = ch.spectrum;
+        double quietPower = 0.0, largest = 0.0;
+        for (float x : loud)
+        {
+            quietPower += 0.01 * x * x / 256.0;
+            largest = std::max (largest, 0.1 * std::abs (x));
+        }
+        const double threshold = 2.0 * quietPower;
+        engine.staticGain = (float) (threshold / 60.0);
+
+        for (auto& s : ch.inputRing)
+            s *= 0.1f;
+        engine.processFrame (0);
+
+        const double alpha = ch.smoothingAlpha;
+        const double thresholdDb = 10.0 * std::log10 (threshold);
+        int keptByHistory = 0, pushed = 0;
+        for (size_t k = 0; k < 256; ++k)
+        {
+            const double x = ch.spectrum[k], power = ch.smoothedPower[k];
+            ASSERT_NEAR (x, 0.1 * loud[k], 1e-5 * largest) << k; // the transform is linear
+            const double smoothed = alpha * (1.0 - alpha) * loud[k] * loud[k] + alpha * x * x;
+            ASSERT_NEAR (power, smoothed, smoothed * 1e-4 + 1e-12) << k;
+            ASSERT_NEAR (ch.thresholds[k], threshold, threshold * 1e-5) << k;
+            if (x == 0.0)
+                continue;
+
+            const bool gateActs = ch.thresholds[k] > ch.smoothedPower[k];
+            const double levelDb = 20.0 * std::log10 (std::abs (x));
+            keptByHistory += ! gateActs && levelDb < thresholdDb - 0.1 ? 1 : 0;
+            pushed += gateActs && levelDb < thresholdDb - 0.1 ? 1 : 0;
+
+            const double unrounded = gatedLevel (levelDb, thresholdDb, gateActs, c.ratio, 0.0);
+            if (c.step > 0.0f && std::abs (unrounded / c.step - std::round (unrounded / c.step)) < 1e-4)
+                continue; // too close to a step to say which side float rounding takes
+            const double expectedDb = gatedLevel (levelDb, thresholdDb, gateActs, c.ratio, c.step);
+            const double expected = std::copysign (std::pow (10.0, expectedDb / 20.0), x);
+            ASSERT_NEAR (ch.processed[k], expected, std::abs (expected) * 1e-4)
+                << "ratio " << c.ratio << ", step " << c.step << ", bin " << k << ", " << levelDb << " dB";
+            ASSERT_NEAR (engine.display.outputLevels[k], expectedDb, 1e-3) << "ratio " << c.ratio << ", bin " << k;
+        }
+        // Both kinds of bin are there in numbers.
+        EXPECT_GT (keptByHistory, 50) << c.ratio;
+        EXPECT_GT (pushed, 30) << c.ratio;
+    }
+}
+
 TEST_F (FrameTest, DisplayTakesTheChannelMeans)
 {
     prepare (256, 44100.0f, 2);
@@ -237,29 +345,38 @@ TEST_F (FrameTest, DisplayTakesTheChannelMeans)
     EXPECT_FLOAT_EQ (engine.display.inputLevels[10], 10.0f * std::log10 (x * x));
 }
 
-TEST_F (FrameTest, HoldKeepsMagnitudesAndFollowsSigns)
+// Freeze and a drawn stuck state both hold the last free frame's magnitudes
+// with the current signs.
+TEST_F (FrameTest, StuckOrFrozenHoldsMagnitudesAndFollowsSigns)
 {
-    prepare (64, 44100.0f, 2);
-    fillRings (6);
-    engine.processFrame (0);
-    const auto held = engine.channels[1].held;
-    EXPECT_EQ (held, engine.channels[1].processed);
-
-    engine.frozen = true;
-    fillRings (7);
-    engine.processFrame (0);
-    const auto& ch = engine.channels[1];
-    EXPECT_EQ (ch.held, held);
-    for (size_t k = 0; k < 64; ++k)
+    struct Case { bool frozen; float pEnter; };
+    for (const auto c : { Case { true, 0.0f }, Case { false, 1.0f } })
     {
-        EXPECT_EQ (std::abs (ch.processed[k]), std::abs (held[k]));
-        EXPECT_EQ (ch.processed[k] < 0.0f, ch.spectrum[k] < 0.0f);
+        prepare (64, 44100.0f, 2);
+        fillRings (6);
+        engine.processFrame (0);
+        const auto held = engine.channels[1].held;
+        EXPECT_EQ (held, engine.channels[1].processed);
+        EXPECT_FALSE (engine.stuckShown);
+
+        engine.frozen = c.frozen;
+        engine.pEnter = c.pEnter;
+        fillRings (7);
+        engine.processFrame (0);
+        EXPECT_EQ (engine.stuckShown, ! c.frozen);
+        const auto& ch = engine.channels[1];
+        EXPECT_EQ (ch.held, held) << c.frozen;
+        for (size_t k = 0; k < 64; ++k)
+        {
+            ASSERT_EQ (std::abs (ch.processed[k]), std::abs (held[k])) << c.frozen << " " << k;
+            ASSERT_EQ (ch.processed[k] < 0.0f, ch.spectrum[k] < 0.0f) << c.frozen << " " << k;
+        }
     }
 }
 
 TEST_F (FrameTest, StickProcess)
 {
-    std::srand (1234);
+    engine.stickDraw.seed (1234);
     prepare (4, 44100.0f, 1);
     engine.pEnter = 1.0f;
     engine.pLeave = 0.0f;
@@ -286,5 +403,62 @@ TEST_F (FrameTest, StickProcess)
         stuckFrames += engine.stuckShown ? 1 : 0;
     }
     EXPECT_NEAR ((double) stuckFrames / frames, 0.25, 0.01);
+}
+// The stuck state of each of 256 frames at even odds of entering and leaving.
+std::vector<bool> stickPattern (SpectralGate& engine)
+{
+    engine.prepare (4, 44100.0f, 1);
+    setNeutral (engine);
+    engine.pEnter = 0.5f;
+    engine.pLeave = 0.5f;
+    std::vector<bool> pattern;
+    for (int i = 0; i < 256; ++i)
+    {
+        engine.processFrame (0);
+        pattern.push_back (engine.stuckShown);
+    }
+    return pattern;
+}
+
+// Two sessions seeded from the clock at once draw differently; a fixed seed
+// repeats its pattern whichever thread runs the frames.
+TEST (StickDraw, ClockSeedsDifferAndAFixedSeedRepeats)
+{
+    SpectralGate first, second;
+    first.stickDraw.seed (StickDraw::clockSeed());
+    second.stickDraw.seed (StickDraw::clockSeed());
+    EXPECT_NE (stickPattern (first), stickPattern (second));
+
+    first.stickDraw.seed (77);
+    const auto pattern = stickPattern (first);
+    std::vector<bool> elsewhere;
+    std::thread audio ([&] {
+        second.stickDraw.seed (77);
+        elsewhere = stickPattern (second);
+    });
+    audio.join();
+    EXPECT_EQ (elsewhere, pattern);
+    first.stickDraw.seed (78);
+    EXPECT_NE (stickPattern (first), pattern);
+}
+
+TEST (StickDraw, UniformFromZeroToOne)
+{
+    StickDraw draw;
+    draw.seed (StickDraw::clockSeed());
+    const int n = 1 << 20;
+    double sum = 0.0;
+    int below[4] = {};
+    for (int i = 0; i < n; ++i)
+    {
+        const float u = draw.next();
+        ASSERT_GE (u, 0.0f);
+        ASSERT_LE (u, 1.0f);
+        sum += u;
+        ++below[std::min (3, (int) (u * 4.0f))];
+    }
+    EXPECT_NEAR (sum / n, 0.5, 0.002);
+    for (int q : below)
+        EXPECT_NEAR ((double) q / n, 0.25, 0.003);
 }
 } // namespace

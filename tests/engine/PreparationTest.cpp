@@ -80,6 +80,7 @@ TEST (Preparation, Hop512At44100)
 
         EXPECT_NEAR (ch.ath[0], 386.367f, 1e-3f);
         EXPECT_EQ (ch.ath[1], ch.ath[0]);
+        EXPECT_NEAR (ch.ath[3], 208.4613f, 1e-3f); // 129.2 Hz, halfway between the rows at 86.13 and 172.27 Hz
         EXPECT_NEAR (ch.ath[78], 0.317687f, 1e-6f);
         for (size_t k = 0; k < 512; ++k)
             EXPECT_GE (ch.ath[k], 0.317687f * 0.99999f);

@@ -66,8 +66,8 @@ TEST_F (StreamingTest, ResultDoesNotDependOnTheBlockSizes)
 
     auto run = [&] (const std::function<int (int)>& blocks)
     {
-        std::srand (99);
         SpectralGate e;
+        e.stickDraw.seed (99);
         e.prepare (hop, 48000.0f, 2);
         setActive (e);
         auto s = input;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace
 {
 struct RecordCase
@@ -54,7 +56,6 @@ TEST (Records, TableInParameterOrder)
         EXPECT_TRUE (record.active);
         EXPECT_FALSE (record.hovered);
         EXPECT_EQ (record.component, nullptr);
-        EXPECT_FALSE (record.helpText.empty());
         EXPECT_EQ (record.parameter->getLabel(), "");
         EXPECT_TRUE (record.parameter->isAutomatable());
         EXPECT_FALSE (record.parameter->isMetaParameter());
@@ -65,13 +66,28 @@ TEST (Records, TableInParameterOrder)
     }
 }
 
-TEST (Records, HelpTextsAreTheSystemsOwn)
+TEST (Records, HelpTextsInParameterOrder)
 {
+    const char* const helpTexts[] = {
+        "This slider shifts the level of the dynamic threshold up or down by the same amount for all frequencies. At zero, no dynamic threshold is applied, so the speed and masking distance knobs have no effect.",
+        "This slider shifts the level of the static threshold up or down by the same amount for all frequencies. At zero, no static threshold is applied, so the curve knob has no effect.",
+        "This knob controls how far the energy in a band will spread when calculating the dynamic threshold. Higher values focus the sound to its strongest frequency components.",
+        "Quantization works a bit like bit reduction in a bitcrusher, decreasing the precision of the amplitudes. A setting of 0 means no quantization.",
+        "Speed controls the rate the dynamic threshold responds to new inputs. At lower speed values, Vesk has a bubblier sound. High speed values bring out attacks, which are able to pass through unfiltered.",
+        "Frequency resolution is the level of detail we use in the transform. Higher frequency resolution gives a smoother sound, but introduces more latency.",
+        "Stick probability is the proportion of time spent stuck. At 0, the sound will never get stuck, at 0.5 it will be stuck about half the time.",
+        "The average length in seconds that the sound will stay stuck for. The exact length of each stick is random.",
+        "Bias tilts the thresholds towards the low or high frequencies. At 0, there is no bias towards low or high frequencies.",
+        "The curve knob interpolates between a flat static threshold at 0, and the absolute threshold of hearing for humans at 1.",
+        "The balance between input and processed signal returned by the plugin.",
+        "Ratio controls the strength of the gate at attenuating sounds below its threshold. At a high ratio, the gate silences frequencies below the threshold; at a ratio of 1, the gate has no effect.",
+        "Freeze Vesk in the stuck position",
+    };
+    static_assert (std::size (helpTexts) == ParamIndex::numParameters);
+
     VeskAudioProcessor processor;
-    EXPECT_EQ (processor.info[12].helpText, "Freeze Vesk in the stuck position");
-    EXPECT_EQ (processor.info[10].helpText, "The balance between input and processed signal returned by the plugin.");
-    EXPECT_EQ (processor.info[7].helpText,
-               "The average length in seconds that the sound will stay stuck for. The exact length of each stick is random.");
+    for (int i = 0; i < ParamIndex::numParameters; ++i)
+        EXPECT_EQ (processor.info[i].helpText, helpTexts[i]) << "record " << i;
 }
 
 TEST (Records, NormalisedValueConversions)
@@ -99,7 +115,7 @@ TEST (Records, NormalisedValueConversions)
     EXPECT_FALSE (static_cast<juce::AudioParameterBool*> (toggle)->get());
 }
 
-TEST (Processor, FreshInstanceAnswersAsSpecified)
+TEST (Processor, NameLatencyMidiProgramsAndBusesAreFixed)
 {
     VeskAudioProcessor processor;
     EXPECT_EQ (processor.getName(), "Vesk");

@@ -1,8 +1,10 @@
 // What the audio thread calls inside processBlock, counted: heap allocations,
 // locks, draws from the C generator and system calls. In steady state, with
 // every setting but the resolution changing between blocks, there must be no
-// allocation, no lock and no system call. A change of resolution re-prepares
-// the engine on the audio thread; what that costs is printed.
+// allocation, no lock, no draw from the C generator (glibc's takes a lock; the
+// engine has a generator of its own) and no system call. A change of
+// resolution re-prepares the engine on the audio thread; what that costs is
+// printed.
 #include "CallCounters.h"
 #include "SyscallTrap.h"
 
@@ -144,6 +146,7 @@ TEST (RealTimeSafety, SteadyStateBlocksAllocateNothingAndTakeNoLock)
             const auto frames = samples / resolutionSizes[(size_t) resolution];
             EXPECT_EQ (total.allocations, 0) << channels << " ch, resolution " << resolution << ", " << total.bytes << " bytes";
             EXPECT_EQ (total.locks, 0) << channels << " ch, resolution " << resolution;
+            EXPECT_EQ (total.randomDraws, 0) << channels << " ch, resolution " << resolution;
             EXPECT_TRUE (instance.finite);
             std::printf ("  %d ch, resolution %2d (hop %4d): %ld allocations (%ld bytes), %ld locks, "
                          "%ld draws from the C generator in %ld frames\n",
