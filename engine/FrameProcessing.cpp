@@ -103,28 +103,30 @@ void SpectralGate::processChannel (ChannelState& ch)
     const float* tilt = ch.tilt.data();
 
     updateStaticCache (ch, bins, curveAmount, staticGain, tilted);
-    std::copy_n (ch.staticCache.data(), bins, statics);
 
+    // Thresholds of every bin in one pass: static from the cache, dynamic and
+    // the spread shape from the bands, both tilted, then the larger of the two.
+    const float* cache = ch.staticCache.data();
     const float* bandSpread = ch.bandSpread.data();
     const float* shapeSpread = ch.shapeSpread.data();
-    for (int k = 0; k < bins; ++k)
-    {
-        dynamics[k] = bandSpread[band[k]] * dynGain;
-        shape[k] = shapeSpread[band[k]] * dynGain;
-    }
-    if (tilted)
-    {
-        for (int k = 0; k < bins; ++k)
-        {
-            dynamics[k] *= tilt[k];
-            shape[k] *= tilt[k];
-        }
-    }
-
     float* thresholds = ch.thresholds.data();
     float* processed = ch.processed.data();
-    for (int k = 0; k < bins; ++k)
-        thresholds[k] = dynamics[k] > statics[k] ? dynamics[k] : statics[k];
+    const float gain = dynGain;
+    const auto threshold = [=] (int k, float tiltFactor)
+    {
+        const float s = cache[k];
+        const float d = bandSpread[band[k]] * gain * tiltFactor;
+        statics[k] = s;
+        dynamics[k] = d;
+        shape[k] = shapeSpread[band[k]] * gain * tiltFactor;
+        thresholds[k] = d > s ? d : s;
+    };
+    if (tilted)
+        for (int k = 0; k < bins; ++k)
+            threshold (k, tilt[k]);
+    else
+        for (int k = 0; k < bins; ++k)
+            threshold (k, 1.0f);
 
     if (quantStep == 0.0f)
     {
@@ -136,12 +138,12 @@ void SpectralGate::processChannel (ChannelState& ch)
         int acting = 0;
         for (int k = 0; k < bins; ++k)
         {
-            const float threshold = thresholds[k];
+            const float theta = thresholds[k];
             processed[k] = x[k];
             index[acting] = k;
             values[acting] = x[k];
-            levels[acting] = threshold;
-            acting += (threshold > power[k] && threshold != 0.0f && power[k] != 0.0f) ? 1 : 0;
+            levels[acting] = theta;
+            acting += (theta > power[k] && theta != 0.0f && power[k] != 0.0f) ? 1 : 0;
         }
         frame::gateActing (values, levels, acting, gateRatio, values);
         for (int i = 0; i < acting; ++i)
