@@ -243,7 +243,10 @@ void VeskAudioProcessorEditor::timerCallback()
         switch (record.kind)
         {
             case ParameterKind::continuous:
-                slider (record).setValue (floatValue (record), juce::dontSendNotification);
+                // A host may have stored a NaN: the control keeps the last
+                // number it showed rather than drawing a position from it.
+                if (const auto value = floatValue (record); ! std::isnan (value))
+                    slider (record).setValue (value, juce::dontSendNotification);
                 break;
             case ParameterKind::toggle:
                 static_cast<juce::Button*> (record.component.get())->setToggleState (toggleOn (record), juce::dontSendNotification);

@@ -13,4 +13,5 @@ apt-get install -y --no-install-recommends \
     libfftw3-dev libxsimd-dev \
     clang-14 libclang-rt-14-dev \
     xvfb xauth \
-    python3 python3-fonttools fonts-open-sans
+    python3 python3-fonttools fonts-open-sans \
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64

@@ -50,5 +50,9 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZE=thread -DVES
 cmake --build build-tsan -j"$jobs" --target vesk_tsan_handover
 step "hand-over stress (ThreadSanitizer)" ctest --test-dir build-tsan -R HandOver --output-on-failure --no-tests=error
 
+# The Windows module, cross-compiled with MinGW-w64, and its host tests
+# under Wine (a build tree and a Wine prefix of their own: build-win/).
+step "Windows module and host tests (MinGW-w64, Wine)" tools/test-windows.sh
+
 if [ "$failed" = 0 ]; then echo "All test steps passed"; else echo "Some test steps failed"; fi
 exit "$failed"

@@ -143,6 +143,27 @@ TEST (ControlBinding, ControlsFollowTheHostWithinTheRefreshAlsoDuringADrag)
     harness::pump (30);
 }
 
+// A host may store a NaN in a continuous parameter: the refresh leaves each
+// control at the last number it showed, and the window still draws.
+TEST (ControlBinding, ANaNFromTheHostLeavesEveryControlAtItsLastNumber)
+{
+    harness::OpenEditor open;
+    ASSERT_NE (open.editor, nullptr);
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < ParamIndex::numParameters; ++i)
+    {
+        if (open.processor.info[i].kind != ParameterKind::continuous)
+            continue;
+        auto& s = slider (open, i);
+        const auto shown = s.getValue();
+        open.processor.info[i].parameter->setValue (notANumber);
+        open.editor->timerCallback();
+        EXPECT_EQ (s.getValue(), shown) << "record " << i;
+    }
+    const auto picture = open.editor->createComponentSnapshot (open.editor->getLocalBounds());
+    EXPECT_EQ (picture.getWidth(), 760);
+}
+
 TEST (ControlBinding, DependentControlsGreyWhileWhatTheyShapeIsOff)
 {
     const std::set<int> dependents { ParamIndex::speed, ParamIndex::spreadwidth, ParamIndex::curve,

@@ -87,7 +87,7 @@ TEST (AudioPath, LatencyFollowsTheResolution)
     host.process (noise (2, 512, 0.1f));
     EXPECT_EQ (host.plugin->getLatencySamples(), 1024);
 
-    for (int index : { 0, 1, 4, 11, 8 })
+    for (int index : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 8 })
     {
         host.set (mdctsize, (float) index / 11.0f);
         host.process (noise (2, 512, 0.1f));

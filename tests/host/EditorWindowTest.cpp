@@ -2,10 +2,13 @@
 #include "MessagePump.h"
 #include "PixelCheck.h"
 #include "PluginHost.h"
-#include "XScreen.h"
+#include "Screen.h"
+
+#include "BinaryData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -17,7 +20,7 @@ const juce::Colour graphBackground (0xffebeae8), inputFill (0xffa9b3a1), outputF
 
 juce::Image screenImage (juce::Point<int> origin, int width, int height)
 {
-    const auto captured = xscreen::capture (origin.x, origin.y, width, height);
+    const auto captured = screen::capture (origin.x, origin.y, width, height);
     juce::Image image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
     if (captured.size() == (size_t) width * (size_t) height)
         for (int y = 0; y < height; ++y)
@@ -26,10 +29,82 @@ juce::Image screenImage (juce::Point<int> origin, int width, int height)
     return image;
 }
 
+// Under Wine the framework's windows on Windows paint once and then wait
+// for vertical blanks that never come (Wine does not implement
+// IDXGIOutput::WaitForVBlank), so later repaints stay pending. Before the
+// screen is read the window is asked to paint itself again, as Windows does
+// when a window is uncovered; on X the call does nothing.
+void showLatestPaint (juce::Component& window)
+{
+    screen::expose (window.getWindowHandle());
+    harness::pump (50);
+}
+
 // Number of pixels in the area that are exactly `colour`.
 int countColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
 {
     return area.getWidth() * area.getHeight() - pixels::countOther (image, area, colour);
+}
+
+// Pixels of bright text, cropped to the text's bounds.
+struct Ink
+{
+    int width = 0, height = 0;
+    std::vector<bool> on;
+    bool at (int x, int y) const { return x < width && y < height && on[(size_t) (y * width + x)]; }
+};
+
+template <typename IsInk>
+Ink cropInk (juce::Rectangle<int> area, IsInk&& isInk)
+{
+    juce::Rectangle<int> bounds;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (isInk (x, y))
+                bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({ x, y, 1, 1 });
+    Ink ink { bounds.getWidth(), bounds.getHeight(), {} };
+    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+        for (int x = bounds.getX(); x < bounds.getRight(); ++x)
+            ink.on.push_back (isInk (x, y));
+    return ink;
+}
+
+// The white letters over the title's blue gradient: a pixel is ink when its
+// red is more than halfway from the gradient's to white. The face's top row
+// has no letters and gives the gradient column by column.
+Ink titleInk (const juce::Image& shot, juce::Rectangle<int> face)
+{
+    return cropInk (face.withTrimmedTop (1), [&] (int x, int y) {
+        const auto gradient = shot.getPixelAt (x, face.getY()).getRed();
+        return 2 * (shot.getPixelAt (x, y).getRed() - gradient) > 255 - gradient;
+    });
+}
+
+// The same text laid out here with the given font, white on black.
+Ink textInk (const juce::Font& font, const juce::String& text)
+{
+    juce::Image image (juce::Image::RGB, 400, 150, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawSingleLineText (text, 20, 110);
+    }
+    return cropInk (image.getBounds(), [&] (int x, int y) { return image.getPixelAt (x, y).getRed() > 127; });
+}
+
+// Intersection over union of two inks laid over each other at their top left.
+double overlap (const Ink& a, const Ink& b)
+{
+    int both = 0, either = 0;
+    for (int y = 0; y < std::max (a.height, b.height); ++y)
+        for (int x = 0; x < std::max (a.width, b.width); ++x)
+        {
+            both += a.at (x, y) && b.at (x, y) ? 1 : 0;
+            either += a.at (x, y) || b.at (x, y) ? 1 : 0;
+        }
+    return either == 0 ? 0.0 : (double) both / either;
 }
 
 // A host's audio thread playing a 1 kHz sine over quiet noise, in real time.
@@ -74,7 +149,7 @@ private:
 TEST (EditorWindow, OpensAt760By500WithItsPanelsWhileAudioPlays)
 {
     DisplayLock displayLock;
-    ASSERT_TRUE (xscreen::available()) << "needs an X display (run under xvfb-run)";
+    ASSERT_TRUE (screen::available()) << "needs a display (run under xvfb-run)";
     auto plugin = vesktest::loadPlugin (44100.0, 512);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (44100.0, 512);
@@ -89,8 +164,8 @@ TEST (EditorWindow, OpensAt760By500WithItsPanelsWhileAudioPlays)
     // open by default, and on top when the screen is read.
     auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE (display, nullptr);
-    const auto screen = display->totalArea;
-    const juce::Point<int> origin (juce::jmax (0, screen.getRight() - 770), juce::jmax (0, screen.getBottom() - 510));
+    const auto desktop = display->totalArea;
+    const juce::Point<int> origin (juce::jmax (0, desktop.getRight() - 770), juce::jmax (0, desktop.getBottom() - 510));
     editor->setTopLeftPosition (origin);
     editor->addToDesktop (0);
     editor->setVisible (true);
@@ -100,6 +175,7 @@ TEST (EditorWindow, OpensAt760By500WithItsPanelsWhileAudioPlays)
         harness::pump (2000);
         editor->toFront (false);
         harness::pump (100);
+        showLatestPaint (*editor);
         shot = screenImage (origin, 760, 500);
     }
     pixels::save (shot, "editor-window.png");
@@ -132,6 +208,27 @@ TEST (EditorWindow, OpensAt760By500WithItsPanelsWhileAudioPlays)
             EXPECT_EQ (shot.getPixelAt (q.x, q.y), background) << p.name << " at " << q.x << ", " << q.y;
     }
 
+    // The title is drawn in the embedded matrix face: its letters match the
+    // word laid out with that typeface, and not with the embedded text face
+    // or the system's sans-serif font (what the system would draw if it did
+    // not take the embedded data).
+    {
+        const auto matrix = juce::Typeface::createSystemTypefaceFor (BinaryData::bedsteadsemicondensed_otf,
+                                                                     (size_t) BinaryData::bedsteadsemicondensed_otfSize);
+        const auto text = juce::Typeface::createSystemTypefaceFor (BinaryData::GontserratRegular_ttf,
+                                                                   (size_t) BinaryData::GontserratRegular_ttfSize);
+        const auto title = titleInk (shot, { 14, 14, 242, 72 });
+        const auto asMatrix = overlap (title, textInk (juce::Font (matrix).withHeight (60.0f), "Vesk"));
+        const auto asText = overlap (title, textInk (juce::Font (text).withHeight (60.0f), "Vesk"));
+        const auto asSans = overlap (title, textInk (juce::Font (juce::Font::getDefaultSansSerifFontName(), 60.0f,
+                                                                  juce::Font::plain), "Vesk"));
+        std::cout << "title " << title.width << " x " << title.height << " pixels; overlap with the matrix face "
+                  << asMatrix << ", the text face " << asText << ", the sans-serif font " << asSans << "\n";
+        EXPECT_GT (asMatrix, 0.85);
+        EXPECT_LT (asText, asMatrix - 0.2);
+        EXPECT_LT (asSans, asMatrix - 0.2);
+    }
+
     // The margins, whole rows and columns of them.
     EXPECT_EQ (countColour (shot, { 0, 0, 760, 10 }, background), 7600);
     EXPECT_EQ (countColour (shot, { 0, 490, 760, 10 }, background), 7600);
@@ -150,6 +247,7 @@ TEST (EditorWindow, OpensAt760By500WithItsPanelsWhileAudioPlays)
     editor->setBounds (largerOrigin.x, largerOrigin.y, 900, 650);
     editor->toFront (false);
     harness::pump (300);
+    showLatestPaint (*editor);
     const auto larger = screenImage (largerOrigin, 900, 650);
     EXPECT_EQ (larger.getPixelAt (755, 495), background);
     EXPECT_NE (larger.getPixelAt (800, 300), background);

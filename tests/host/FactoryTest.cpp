@@ -7,24 +7,29 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 using namespace Steinberg;
 
 namespace
 {
+// The module's entry points: Windows hosts call InitDll after loading the
+// DLL, Linux hosts ModuleEntry with the library's handle.
 struct LoadedModule
 {
     LoadedModule()
     {
-        const auto path = vesktest::bundleFile().getChildFile ("Contents/x86_64-linux/Vesk.so").getFullPathName();
-        handle = dlopen (path.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
+        if (! library.open (vesktest::moduleFile().getFullPathName()))
             return;
-        auto entry = (bool (*) (void*)) dlsym (handle, "ModuleEntry");
-        exitFn = (bool (*)()) dlsym (handle, "ModuleExit");
-        auto getFactory = (IPluginFactory * (PLUGIN_API*) ()) dlsym (handle, "GetPluginFactory");
-        if (entry == nullptr || exitFn == nullptr || getFactory == nullptr || ! entry (handle))
+#if JUCE_WINDOWS
+        auto entry = (bool (PLUGIN_API*) ()) library.getFunction ("InitDll");
+        exitFn = (bool (PLUGIN_API*) ()) library.getFunction ("ExitDll");
+        const auto entered = entry != nullptr && entry();
+#else
+        auto entry = (bool (*) (void*)) library.getFunction ("ModuleEntry");
+        exitFn = (bool (*)()) library.getFunction ("ModuleExit");
+        const auto entered = entry != nullptr && entry (library.getNativeHandle());
+#endif
+        auto getFactory = (IPluginFactory * (PLUGIN_API*) ()) library.getFunction ("GetPluginFactory");
+        if (! entered || exitFn == nullptr || getFactory == nullptr)
             return;
         factory = getFactory();
     }
@@ -35,12 +40,11 @@ struct LoadedModule
             factory->release();
         if (exitFn != nullptr)
             exitFn();
-        if (handle != nullptr)
-            dlclose (handle);
+        library.close();
     }
 
-    void* handle = nullptr;
-    bool (*exitFn)() = nullptr;
+    juce::DynamicLibrary library;
+    bool (PLUGIN_API* exitFn)() = nullptr;
     IPluginFactory* factory = nullptr;
 };
 
@@ -68,7 +72,7 @@ std::string cidString (const TUID cid)
 TEST (Factory, ExportsAndFactoryInfo)
 {
     LoadedModule module;
-    ASSERT_NE (module.factory, nullptr) << dlerror();
+    ASSERT_NE (module.factory, nullptr) << vesktest::moduleFile().getFullPathName() << ": not loaded, or an entry point is missing";
 
     PFactoryInfo info;
     ASSERT_EQ (module.factory->getFactoryInfo (&info), kResultOk);

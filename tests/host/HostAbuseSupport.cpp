@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_LINUX
 #include <X11/Xlib.h>
 
 #include <dlfcn.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -89,6 +91,7 @@ bool Feeder::passedThrough() const
 
 bool displayAvailable()
 {
+#if JUCE_LINUX
     // Some atoms the framework sets on its windows exist only with a window
     // manager; the default handler would end the process on the refusal.
     static const bool handlerSet = [] {
@@ -99,6 +102,9 @@ bool displayAvailable()
         return setErrorHandler != nullptr;
     }();
     return handlerSet && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+#else
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+#endif
 }
 
 bool pumpUntil (const std::function<bool()>& condition, int milliseconds)

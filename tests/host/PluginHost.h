@@ -8,6 +8,8 @@
 namespace vesktest
 {
 juce::File bundleFile();
+// The module's binary inside the bundle, for this platform.
+juce::File moduleFile();
 juce::PluginDescription describePlugin();
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 44100.0, int blockSize = 512);
 } // namespace vesktest

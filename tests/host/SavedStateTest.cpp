@@ -1,3 +1,4 @@
+#include "LinuxProjectState.h"
 #include "PluginHost.h"
 #include "PluginState.h"
 
@@ -157,4 +158,46 @@ TEST (SavedState, ReadingRules)
     truncated.setSize (truncated.getSize() - 1);
     truncated.append ("\xf0", 1);
     vesktest::setComponentState (*plugin, truncated.getData(), truncated.getSize());
+}
+
+// A project moves between machines: the state the Linux module saved for
+// these settings (with the bypass on), kept in LinuxProjectState.h, is what
+// this build writes for them too, and restores them.
+TEST (SavedState, ProjectSavedByTheLinuxModule)
+{
+    const float settings[13] = { 0.25f, 0.8f, 0.6f, 0.3f, 0.45f, 4.0f / 11.0f, 0.1f, 0.5f, 0.7f, 0.35f, 0.65f, 0.9f, 1.0f };
+    juce::MemoryBlock saved;
+    saved.loadFromHexString (vesktest::linuxProjectState);
+
+    auto plugin = vesktest::loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto& parameters = plugin->getParameters();
+    for (int i = 0; i < 13; ++i)
+        parameters[i]->setValueNotifyingHost (settings[i]);
+    parameters[13]->setValueNotifyingHost (1.0f);
+    const auto written = vesktest::componentState (*plugin);
+    EXPECT_EQ (written, saved) << juce::String::toHexString (written.getData(), (int) written.getSize(), 0);
+
+    auto restored = vesktest::loadPlugin();
+    ASSERT_NE (restored, nullptr);
+    ASSERT_TRUE (vesktest::setComponentState (*restored, saved.getData(), saved.getSize()));
+    EXPECT_EQ (vesktest::componentState (*restored), saved);
+
+    // The restored bypass is the one that runs: the input passes undelayed.
+    restored->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> block (2, 512), input (2, 512);
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            input.setSample (c, i, random.nextFloat() - 0.5f);
+    juce::MidiBuffer midi;
+    for (int n = 0; n < 4; ++n)
+    {
+        block.makeCopyOf (input);
+        restored->processBlock (block, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (block.getSample (c, i), input.getSample (c, i)) << n << " " << c << " " << i;
+    }
+    restored->releaseResources();
 }

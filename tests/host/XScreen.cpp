@@ -1,4 +1,4 @@
-#include "XScreen.h"
+#include "Screen.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -56,7 +56,7 @@ int shiftOf (unsigned long mask)
 }
 } // namespace
 
-namespace xscreen
+namespace screen
 {
 bool available()
 {
@@ -92,4 +92,7 @@ std::vector<std::uint32_t> capture (int x, int y, int width, int height)
     image->f.destroy_image (image);
     return pixels;
 }
-} // namespace xscreen
+
+// The framework's windows on X repaint by themselves.
+void expose (void*) {}
+} // namespace screen

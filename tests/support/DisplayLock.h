@@ -1,15 +1,27 @@
 #pragma once
 
+#ifndef _WIN32
 #include <cstdlib>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 // Test programs run side by side (ctest -j) on one display. A test that puts
 // a window on it, moves its pointer or reads its pixels holds this lock, so
 // no other test's window overlaps its own meanwhile.
+#ifdef _WIN32
+// Under Wine, programs in one prefix already take turns (tools/wine-run.sh).
+class DisplayLock
+{
+public:
+    DisplayLock() = default;
+    DisplayLock (const DisplayLock&) = delete;
+    DisplayLock& operator= (const DisplayLock&) = delete;
+};
+#else
 class DisplayLock
 {
 public:
@@ -36,3 +48,4 @@ public:
 private:
     int fd = -1;
 };
+#endif

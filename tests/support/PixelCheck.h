@@ -71,15 +71,53 @@ inline int countOther (const juce::Image& image, juce::Rectangle<int> area, juce
     return n;
 }
 
-// Writes the image as a PNG into the build tree's test output, for a person to look at.
+// A 24-bit BMP of the image, for builds without the framework's PNG codec.
+inline void writeBmp (const juce::Image& image, juce::OutputStream& out)
+{
+    const int w = image.getWidth(), h = image.getHeight(), rowBytes = (3 * w + 3) & ~3;
+    out.write ("BM", 2);
+    out.writeInt (54 + rowBytes * h);
+    out.writeInt (0);
+    out.writeInt (54);
+    out.writeInt (40);
+    out.writeInt (w);
+    out.writeInt (h); // bottom row first
+    out.writeShort (1);
+    out.writeShort (24);
+    for (int i = 0; i < 6; ++i)
+        out.writeInt (0);
+    for (int y = h - 1; y >= 0; --y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            out.writeByte ((char) c.getBlue());
+            out.writeByte ((char) c.getGreen());
+            out.writeByte ((char) c.getRed());
+        }
+        for (int pad = 3 * w; pad < rowBytes; ++pad)
+            out.writeByte (0);
+    }
+}
+
+// Writes the image as a PNG (a BMP without the PNG codec) into the build
+// tree's test output, for a person to look at.
 inline void save (const juce::Image& image, const juce::String& fileName)
 {
     const juce::File dir (VESK_TEST_OUTPUT_DIR);
     dir.createDirectory();
+#if VESK_NO_PNG_CODEC
+    auto file = dir.getChildFile (fileName).withFileExtension ("bmp");
+#else
     auto file = dir.getChildFile (fileName);
+#endif
     file.deleteFile();
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+#if VESK_NO_PNG_CODEC
+    writeBmp (image, out);
+#else
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+#endif
 }
 } // namespace pixels

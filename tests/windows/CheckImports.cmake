@@ -1,0 +1,28 @@
+# cmake -DOBJDUMP=<objdump> -DMODULE=<dll> -P CheckImports.cmake
+cmake_policy(SET CMP0057 NEW)
+# Fails when the module imports a DLL that a Windows machine does not have
+# of itself: the compiler's runtimes, winpthread, zlib or any other library.
+execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "objdump failed on ${MODULE}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")
+if(NOT lines)
+    message(FATAL_ERROR "no imports found in ${MODULE}")
+endif()
+set(system advapi32 comdlg32 dxgi gdi32 imm32 kernel32 msvcrt ole32 oleaut32 rpcrt4 shell32 shlwapi
+    user32 uuid version wininet winmm ws2_32 wsock32)
+set(foreign)
+foreach(line IN LISTS lines)
+    string(REPLACE "DLL Name: " "" name "${line}")
+    string(STRIP "${name}" name)
+    string(TOLOWER "${name}" lower)
+    string(REGEX REPLACE "\\.dll$" "" stem "${lower}")
+    message(STATUS "imports ${name}")
+    if(NOT stem IN_LIST system AND NOT stem MATCHES "^api-ms-win-")
+        list(APPEND foreign ${name})
+    endif()
+endforeach()
+if(foreign)
+    message(FATAL_ERROR "imports DLLs that are not part of Windows: ${foreign}")
+endif()
