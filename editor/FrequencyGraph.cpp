@@ -453,9 +453,10 @@ void FrequencyGraph::paint (juce::Graphics& g)
     }
     else
     {
-        const VeskLookAndFeel colours;
-        g.fillAll (colours.midLight);
-        juce::Font font (colours.typefaceMain);
+        if (lookAndFeel == nullptr)
+            lookAndFeel = std::make_unique<VeskLookAndFeel>();
+        g.fillAll (lookAndFeel->midLight);
+        juce::Font font (lookAndFeel->typefaceMain);
         font.setHeight (14.0f);
         font.setHorizontalScale (1.0f);
         g.setFont (font);
