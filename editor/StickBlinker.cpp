@@ -29,27 +29,25 @@ void StickBlinker::timerCallback()
 
 void StickBlinker::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    if (colours == nullptr)
-        colours = std::make_unique<VeskLookAndFeel>();
-    const auto& c = *colours;
+    const VeskLookAndFeel colours;
     const int w = getWidth();
     const int h = getHeight();
     const bool on = getToggleState();
 
-    g.setColour (down ? c.darkShadow : on ? c.shadow : highlighted ? c.light : c.face);
+    g.setColour (down ? colours.darkShadow : on ? colours.shadow : highlighted ? colours.light : colours.face);
     g.fillRect (0, 0, w, h);
 
     if (! on && lit)
     {
-        g.setColour (c.shadow);
+        g.setColour (colours.shadow);
         g.fillRect ((w - 10) / 2, (h - 10) / 2, 10, 10);
     }
 
-    g.setColour (c.darkShadow);
+    g.setColour (colours.darkShadow);
     g.drawRect (0, 0, w, h, 2);
 
     // Light strips over the frame's top and left edges: the button looks raised.
-    g.setColour (c.light);
+    g.setColour (colours.light);
     g.drawRect (0, 0, juce::jmax (w - 2, 0), 2, 1);
     g.drawRect (0, 0, 2, juce::jmax (h - 2, 0), 1);
 }

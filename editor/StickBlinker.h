@@ -6,8 +6,6 @@
 
 #include <memory>
 
-class VeskLookAndFeel;
-
 // The stick toggle: a small toggle button that freezes the sound while it is
 // on, and that lights a grey square while the engine is stuck or frozen.
 class StickBlinker : public juce::ToggleButton,
@@ -32,9 +30,5 @@ public:
     bool lit = false;
 
 private:
-    // The colours, read from one look-and-feel made at the first paint:
-    // making one builds its typefaces, too much for every repaint.
-    std::unique_ptr<VeskLookAndFeel> colours;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StickBlinker)
 };
