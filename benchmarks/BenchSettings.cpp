@@ -3,8 +3,10 @@
 #include <cmath>
 #include <ctime>
 #include <random>
-#include <sched.h>
 #include <thread>
+#ifndef _WIN32
+#include <sched.h>
+#endif
 
 namespace vesk::bench
 {
@@ -59,10 +61,14 @@ double threadCpuSeconds()
 
 int coreCount()
 {
+#ifdef _WIN32
+    return (int) std::thread::hardware_concurrency();
+#else
     cpu_set_t set;
     CPU_ZERO (&set);
     if (sched_getaffinity (0, sizeof (set), &set) == 0)
         return CPU_COUNT (&set);
     return (int) std::thread::hardware_concurrency();
+#endif
 }
 } // namespace vesk::bench

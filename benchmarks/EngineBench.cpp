@@ -159,12 +159,12 @@ public:
 
         if (rtf512 > 0.0)
         {
-            std::snprintf (line, sizeof (line), "\nhop 512: %.1fx real time (aim: above 100x) %s\n", rtf512,
-                           rtf512 > 100.0 ? "met" : "NOT met");
+            std::snprintf (line, sizeof (line), "\nhop 512: %.1fx real time (the processor's aim: 500x) %s\n", rtf512,
+                           rtf512 >= 500.0 ? "met" : "NOT met");
             out << line;
         }
-        std::snprintf (line, sizeof (line), "slowest hop %d: %.1fx real time (aim: no hop below 30x) %s\n",
-                       slowestHop, slowest, slowest >= 30.0 ? "met" : "NOT met");
+        std::snprintf (line, sizeof (line), "slowest hop %d: %.1fx real time (aim: no hop below 60x) %s\n",
+                       slowestHop, slowest, slowest >= 60.0 ? "met" : "NOT met");
         out << line;
     }
 

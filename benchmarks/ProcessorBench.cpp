@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -55,6 +56,50 @@ struct RunningProcessor
     juce::MidiBuffer midi;
     int readPos = 0;
 };
+
+#if JUCE_DSP_USE_STATIC_FFTW
+constexpr const char* fftName = "FFTW";
+#else
+constexpr const char* fftName = "fallback FFT";
+#endif
+
+// The bare transform pair of both channels, one frame of each per round
+// trip, in ns per sample of the stereo stream: what no processing can save.
+double transformPairNsPerSample (int hop)
+{
+    const int n = 2 * hop;
+    const auto noise = bench::whiteNoise (n, 2);
+    Mdct mdct (n);
+    std::vector<std::vector<float>> rings (noise.begin(), noise.end());
+    std::vector<std::vector<float>> outputs ((size_t) bench::numChannels, std::vector<float> ((size_t) n));
+    std::vector<float> coefficients ((size_t) hop);
+    juce::ScopedNoDenormals noDenormals;
+
+    std::vector<double> figures;
+    int start = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        long frames = 0;
+        const double begin = bench::threadCpuSeconds();
+        double elapsed = 0.0;
+        do
+        {
+            for (int i = 0; i < 64; ++i)
+            {
+                for (int c = 0; c < bench::numChannels; ++c)
+                {
+                    mdct.forward (rings[(size_t) c].data(), start, coefficients.data());
+                    mdct.inverseAdd (coefficients.data(), outputs[(size_t) c].data(), start);
+                }
+                start = start == 0 ? hop : 0;
+            }
+            frames += 64;
+            elapsed = bench::threadCpuSeconds() - begin;
+        } while (elapsed < secondsPerRound);
+        figures.push_back (elapsed * 1.0e9 / ((double) frames * hop));
+    }
+    return median (figures);
+}
 
 void benchmarkProcessor()
 {
@@ -112,9 +157,15 @@ void benchmarkProcessor()
             rtf512 = rtf;
     }
 
-    std::printf ("\nhop 512: %.1fx real time (aim: above 100x) %s\n", rtf512, rtf512 > 100.0 ? "met" : "NOT met");
-    std::printf ("slowest hop %d: %.1fx real time (aim: no hop below 30x) %s\n", slowestHop, slowest,
-                 slowest >= 30.0 ? "met" : "NOT met");
+    std::printf ("\nhop 512: %.1fx real time (aim: 500x or more) %s\n", rtf512, rtf512 >= 500.0 ? "met" : "NOT met");
+    std::printf ("slowest hop %d: %.1fx real time (aim: no resolution below 60x) %s\n", slowestHop, slowest,
+                 slowest >= 60.0 ? "met" : "NOT met");
+
+    const double pair = transformPairNsPerSample (512);
+    const double processor = 1.0e9 / ((double) bench::sampleRate * rtf512);
+    std::printf ("hop 512: transform pair alone (%s) %.2f ns/sample; the processor costs %.2f times as much\n",
+                 fftName, pair, processor / pair);
+    std::printf ("(aim: at most 2.5 times the pair on the framework's fallback FFT)\n");
 }
 
 // One timer tick of the graph: rebuild the paths from the latest snapshot,
@@ -173,16 +224,21 @@ void benchmarkGraph()
         std::printf ("%6d %12s %12.1f %12.1f %12.1f\n", running.processor.engine.hop, c.highlight ? "Bias" : "none",
                      median (updates), median (paints), median (totals));
     }
+    std::printf ("(aims: at most 500 us a frame at 512 bins, 2000 us at 4096 bins)\n");
 }
 } // namespace
 
-int main()
+// With an argument "processor" or "graph", only that part runs.
+int main (int argc, char** argv)
 {
+    const std::string only = argc > 1 ? argv[1] : "";
     std::printf ("cores: %d (every figure is for one thread on one core)\n", bench::coreCount());
 
     juce::ScopedJuceInitialiser_GUI framework;
-    benchmarkProcessor();
-    benchmarkGraph();
+    if (only.empty() || only == "processor")
+        benchmarkProcessor();
+    if (only.empty() || only == "graph")
+        benchmarkGraph();
     juce::DeletedAtShutdown::deleteAll();
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class VeskLookAndFeel;
+
 // Live view of the engine's per-bin curves: the input level as an area, the
 // output level as an outlined area with gaps where it falls below the bottom
 // edge, the final threshold as a line and, while the mouse is over one of the
@@ -60,6 +62,22 @@ public:
     float topDb = 6.0f;
     float bottomDb = -100.0f;
 
+    // A piece of a curve within one pixel column: its heights and its width.
+    struct AreaPiece
+    {
+        float lo, hi;
+        double dx;
+    };
+
 private:
+    // The disabled view's colour and typeface, from one look-and-feel made
+    // at its first paint: making one builds its typefaces.
+    std::unique_ptr<VeskLookAndFeel> lookAndFeel;
+
+    std::vector<float> mappedY;                 // y of every bin of the curve being built
+    std::vector<juce::Point<float>> areaPoints; // an area's outline before it goes into its path
+    std::vector<AreaPiece> areaPieces;
+    std::vector<double> rowSums;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyGraph)
 };

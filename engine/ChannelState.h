@@ -34,5 +34,17 @@ struct ChannelState
     std::vector<float> smoothedPower;     // sized at the first frame after a preparation
     float smoothingAlpha = 1.0f;
     float lastTau = 0.0f;
+
+    // The static threshold depends on the settings only: kept per bin, tilt
+    // included, with its level in dB for the gate, together with the
+    // settings and tables it was built from. Sized by the preparation.
+    std::vector<float> staticCache;
+    std::vector<float> staticCacheDb;
+    std::vector<float> staticCacheAth;
+    std::vector<float> staticCacheTilt;
+    float staticCacheCurve = 0.0f;
+    float staticCacheGain = 0.0f;
+    bool staticCacheTilted = false;
+    bool staticCacheValid = false;
 };
 } // namespace vesk

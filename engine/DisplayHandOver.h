@@ -45,6 +45,11 @@ public:
     // unchanged until the next call of latest().
     const Snapshot& latest();
 
+    // Audio thread: whether the reader has taken the last publication (or
+    // none was made yet). Until it has, a new one would only be overwritten
+    // unseen, so the writer may skip building it.
+    bool lastPublicationTaken() const { return (middle.load (std::memory_order_relaxed) & freshBit) == 0; }
+
     std::atomic<bool> stuckShown { false };
     std::atomic<bool> frozen { false };
 

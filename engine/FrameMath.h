@@ -11,12 +11,13 @@ namespace vesk::frame
 // Downward expander: acts only while the smoothed power P lies below a
 // non-zero threshold; a coefficient d dB below the threshold ends up
 // ratio x d dB below it, one at or above it passes unchanged.
-inline float gate (float x, float power, float threshold, float ratio)
+// thresholdDb, when given, is 10 log10 (threshold) computed beforehand.
+inline float gate (float x, float power, float threshold, float ratio, const float* thresholdDb = nullptr)
 {
     if (! (threshold > power && threshold != 0.0f && power != 0.0f))
         return x;
 
-    const float t = 10.0f * std::log10 (threshold);
+    const float t = thresholdDb != nullptr ? *thresholdDb : 10.0f * std::log10 (threshold);
     const float d = 10.0f * std::log10 (x * x) - t;
     const float r = d < 0.0f ? ratio : 1.0f;
     const auto magnitude = (float) std::pow (10.0, (double) ((r * d + t) / 20.0f));

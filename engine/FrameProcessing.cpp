@@ -1,10 +1,12 @@
 #include "FrameMath.h"
+#include "GateKernel.h"
 #include "NonFinite.h"
 #include "SpectralGate.h"
 #include "StickDraw.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vesk
 {
@@ -27,6 +29,40 @@ void updateSmoothing (ChannelState& ch, float responseSpeed)
         ch.lastTau = 0.0f;
         ch.smoothingAlpha = 1.0f;
     }
+}
+
+// Rebuilds the static threshold of every bin, with its tilt and its level,
+// when the curve, the static gain, the tilt or the hearing threshold differ
+// from those it was built from. The same operations as a rebuild in every
+// frame, so the values are the same.
+void updateStaticCache (ChannelState& ch, int bins, float curveAmount, float staticGain, bool tilted)
+{
+    const auto sameBits = [] (const float* a, const float* b, int count)
+    { return std::memcmp (a, b, (size_t) count * sizeof (float)) == 0; };
+
+    if (ch.staticCacheValid && tilted == ch.staticCacheTilted && sameBits (&curveAmount, &ch.staticCacheCurve, 1)
+        && sameBits (&staticGain, &ch.staticCacheGain, 1) && sameBits (ch.ath.data(), ch.staticCacheAth.data(), bins)
+        && (! tilted || sameBits (ch.tilt.data(), ch.staticCacheTilt.data(), bins)))
+        return;
+
+    float* statics = ch.staticCache.data();
+    const float* ath = ch.ath.data();
+    const float flatPart = std::pow (60.0f, 1.0f - curveAmount);
+    for (int k = 0; k < bins; ++k)
+        statics[k] = flatPart * std::pow (ath[k], curveAmount) * staticGain;
+    if (tilted)
+        for (int k = 0; k < bins; ++k)
+            statics[k] *= ch.tilt[(size_t) k];
+    for (int k = 0; k < bins; ++k)
+        ch.staticCacheDb[(size_t) k] = 10.0f * std::log10 (statics[k]);
+
+    std::copy_n (ch.ath.data(), bins, ch.staticCacheAth.data());
+    if (tilted)
+        std::copy_n (ch.tilt.data(), bins, ch.staticCacheTilt.data());
+    ch.staticCacheCurve = curveAmount;
+    ch.staticCacheGain = staticGain;
+    ch.staticCacheTilted = tilted;
+    ch.staticCacheValid = true;
 }
 } // namespace
 
@@ -60,35 +96,72 @@ void SpectralGate::processChannel (ChannelState& ch)
     float* statics = ch.staticThresholds.data();
     float* dynamics = ch.dynamicThresholds.data();
     float* shape = ch.spreadShape.data();
-    const float* ath = ch.ath.data();
-    const float flatPart = std::pow (60.0f, 1.0f - curveAmount);
-    for (int k = 0; k < bins; ++k)
-    {
-        statics[k] = flatPart * std::pow (ath[k], curveAmount) * staticGain;
-        dynamics[k] = ch.bandSpread[(size_t) band[k]] * dynGain;
-        shape[k] = ch.shapeSpread[(size_t) band[k]] * dynGain;
-    }
 
     // The block processing builds the tilt before any frame; without one the
     // thresholds stay untilted rather than reading past its end.
-    if ((int) ch.tilt.size() >= bins)
-    {
-        const float* tilt = ch.tilt.data();
-        for (int k = 0; k < bins; ++k)
-        {
-            statics[k] *= tilt[k];
-            dynamics[k] *= tilt[k];
-            shape[k] *= tilt[k];
-        }
-    }
+    const bool tilted = (int) ch.tilt.size() >= bins;
+    const float* tilt = ch.tilt.data();
 
+    updateStaticCache (ch, bins, curveAmount, staticGain, tilted);
+
+    // Thresholds of every bin in one pass: static from the cache, dynamic and
+    // the spread shape from the bands, both tilted, then the larger of the two.
+    const float* cache = ch.staticCache.data();
+    const float* bandSpread = ch.bandSpread.data();
+    const float* shapeSpread = ch.shapeSpread.data();
     float* thresholds = ch.thresholds.data();
     float* processed = ch.processed.data();
-    for (int k = 0; k < bins; ++k)
+    const float gain = dynGain;
+    const auto threshold = [=] (int k, float tiltFactor)
     {
-        thresholds[k] = dynamics[k] > statics[k] ? dynamics[k] : statics[k];
-        const float gated = frame::gate (x[k], power[k], thresholds[k], gateRatio);
-        processed[k] = frame::quantize (gated, quantStep);
+        const float s = cache[k];
+        const float d = bandSpread[band[k]] * gain * tiltFactor;
+        statics[k] = s;
+        dynamics[k] = d;
+        shape[k] = shapeSpread[band[k]] * gain * tiltFactor;
+        thresholds[k] = d > s ? d : s;
+    };
+    if (tilted)
+        for (int k = 0; k < bins; ++k)
+            threshold (k, tilt[k]);
+    else
+        for (int k = 0; k < bins; ++k)
+            threshold (k, 1.0f);
+
+    if (quantStep == 0.0f)
+    {
+        // Gather the coefficients the gate acts on and gate them several at
+        // a time; all others pass unchanged.
+        int* index = gateIndex.data();
+        float* values = gateValues.data();
+        float* levels = gateThresholds.data();
+        int acting = 0;
+        for (int k = 0; k < bins; ++k)
+        {
+            const float theta = thresholds[k];
+            processed[k] = x[k];
+            index[acting] = k;
+            values[acting] = x[k];
+            levels[acting] = theta;
+            acting += (theta > power[k] && theta != 0.0f && power[k] != 0.0f) ? 1 : 0;
+        }
+        frame::gateActing (values, levels, acting, gateRatio, values);
+        for (int i = 0; i < acting; ++i)
+            processed[index[i]] = values[i];
+    }
+    else
+    {
+        // Rounding the level down to whole steps would turn the smallest
+        // difference in the gate's result into a whole step now and then:
+        // here the gate runs one coefficient at a time, to the bit as ever.
+        const float* staticDb = ch.staticCacheDb.data();
+        for (int k = 0; k < bins; ++k)
+        {
+            const bool dynamicWins = dynamics[k] > statics[k];
+            const float gated = frame::gate (x[k], power[k], thresholds[k], gateRatio,
+                                             dynamicWins ? nullptr : staticDb + k);
+            processed[k] = frame::quantize (gated, quantStep);
+        }
     }
 }
 
@@ -128,7 +201,8 @@ void SpectralGate::processFrame (int frameStart)
     for (auto& ch : channels)
         mdct->inverseAdd (ch.processed.data(), ch.outputRing.data(), frameStart);
 
-    updateDisplay();
+    if (! streaming)
+        updateDisplay();
 }
 
 void SpectralGate::updateDisplay()

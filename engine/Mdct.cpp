@@ -48,6 +48,16 @@ Mdct::Mdct (int numSamples)
         const float theta = (float) (((double) j + 0.125) / (double) numSamples) * -6.2831855f;
         twiddles[j] = { std::cos (theta), std::sin (theta) };
     }
+
+    const float forwardScale = (float) (2.0 / std::sqrt ((double) numSamples));
+    const float inverseScale = (float) (8.0 / std::sqrt ((double) numSamples));
+    forwardPostTwiddles.resize (n / 4);
+    inversePostTwiddles.resize (n / 4);
+    for (size_t j = 0; j < n / 4; ++j)
+    {
+        forwardPostTwiddles[j] = { twiddles[j].real() * forwardScale, twiddles[j].imag() * forwardScale };
+        inversePostTwiddles[j] = { twiddles[j].real() * inverseScale, twiddles[j].imag() * inverseScale };
+    }
 }
 
 void Mdct::forward (const float* ring, int start, float* coefficients)
@@ -55,39 +65,39 @@ void Mdct::forward (const float* ring, int start, float* coefficients)
     const int n = frameLength;
     const int quarter = n / 4;
     const int half = n / 2;
-    float* s = scratch.data();
     const float* w = window.data();
 
-    // Rotate by a quarter and window, in runs that need no modulo inside.
-    for (int j = 0; j < n;)
+    // The folded frame straight from the ring: entry i of the windowed frame
+    // rotated by a quarter, the quarter that wraps round negated.
+    const auto folded = [ring, w, start, n, quarter] (int i)
     {
-        const int src = (start + j) % n;
-        const int dst = (j + quarter) % n;
-        const int run = std::min ({ n - src, n - dst, n - j });
-        for (int t = 0; t < run; ++t)
-            s[dst + t] = ring[src + t] * w[j + t];
-        j += run;
-    }
-
-    for (int i = 0; i < quarter; ++i)
-        s[i] = -s[i];
+        if (i >= quarter)
+        {
+            int r = start + i - quarter;
+            r = r >= n ? r - n : r;
+            return ring[r] * w[i - quarter];
+        }
+        int r = start + i + n - quarter;
+        r = r >= n ? r - n : r;
+        return -(ring[r] * w[i + n - quarter]);
+    };
 
     auto* a = fftBufferA.data();
     const auto* tw = twiddles.data();
     for (int k = 0; k < quarter; ++k)
     {
-        const float u = (s[2 * k] - s[n - 1 - 2 * k]) * 0.5f;
-        const float v = (s[half + 2 * k] - s[half - 1 - 2 * k]) * -0.5f;
+        const float u = (folded (2 * k) - folded (n - 1 - 2 * k)) * 0.5f;
+        const float v = (folded (half + 2 * k) - folded (half - 1 - 2 * k)) * -0.5f;
         a[k] = multiply ({ u, v }, tw[k].real(), tw[k].imag());
     }
 
     auto* b = fftBufferB.data();
     fft->perform (a, b, false);
 
-    const float scale = (float) (2.0 / std::sqrt ((double) n));
+    const auto* post = forwardPostTwiddles.data();
     for (int k = 0; k < quarter; ++k)
     {
-        b[k] = multiply (b[k], tw[k].real() * scale, tw[k].imag() * scale);
+        b[k] = multiply (b[k], post[k].real(), post[k].imag());
         coefficients[2 * k] = b[k].real();
         coefficients[half - 1 - 2 * k] = -b[k].imag();
     }
@@ -98,7 +108,6 @@ void Mdct::inverseAdd (const float* coefficients, float* ring, int start)
     const int n = frameLength;
     const int quarter = n / 4;
     const int half = n / 2;
-    float* s = scratch.data();
     const float* w = window.data();
     auto* a = fftBufferA.data();
     auto* b = fftBufferB.data();
@@ -110,35 +119,38 @@ void Mdct::inverseAdd (const float* coefficients, float* ring, int start)
 
     fft->perform (b, a, false);
 
-    const float scale = (float) (8.0 / std::sqrt ((double) n));
+    // Entry i of the unfolded frame goes to the ring at start + i - N/4 with
+    // the window there, added, or for the first quarter at start + 3N/4 + i,
+    // subtracted. Each ring position receives exactly one entry.
+    const int addLength = n - quarter;
+    const auto place = [ring, w, start, n, quarter, addLength] (int i, float value)
+    {
+        if (i >= quarter)
+        {
+            int r = start + i - quarter;
+            r = r >= n ? r - n : r;
+            ring[r] += value * w[i - quarter];
+        }
+        else
+        {
+            int r = start + addLength + i;
+            r = r >= n ? r - n : r;
+            ring[r] -= value * w[addLength + i];
+        }
+    };
+
+    // Each transformed value is an even entry of the frame, and negated the
+    // odd entry that mirrors it.
+    const auto* post = inversePostTwiddles.data();
     for (int k = 0; k < quarter; ++k)
     {
-        a[k] = multiply (a[k], tw[k].real() * scale, tw[k].imag() * scale);
-        s[2 * k] = a[k].real();
-        s[half + 2 * k] = a[k].imag();
-    }
-
-    for (int m = 0; m < half; ++m)
-        s[2 * m + 1] = -s[n - 2 - 2 * m];
-
-    // Positions start .. start + 3N/4 - 1 receive the added part, the last
-    // quarter of the frame the subtracted one; each in runs without modulo.
-    const int addLength = n - quarter;
-    for (int m = 0; m < addLength;)
-    {
-        const int dst = (start + m) % n;
-        const int run = std::min (n - dst, addLength - m);
-        for (int t = 0; t < run; ++t)
-            ring[dst + t] += s[m + t + quarter] * w[m + t];
-        m += run;
-    }
-    for (int l = 0; l < quarter;)
-    {
-        const int dst = (start + addLength + l) % n;
-        const int run = std::min (n - dst, quarter - l);
-        for (int t = 0; t < run; ++t)
-            ring[dst + t] -= s[l + t] * w[addLength + l + t];
-        l += run;
+        a[k] = multiply (a[k], post[k].real(), post[k].imag());
+        const float re = a[k].real();
+        const float im = a[k].imag();
+        place (2 * k, re);
+        place (n - 1 - 2 * k, -re);
+        place (half + 2 * k, im);
+        place (half - 1 - 2 * k, -im);
     }
 }
 } // namespace vesk

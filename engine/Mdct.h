@@ -27,5 +27,10 @@ public:
     std::vector<std::complex<float>> fftBufferA;
     std::vector<std::complex<float>> fftBufferB;
     std::unique_ptr<juce::dsp::FFT> fft;
+
+    // The post-twiddles with the scale of each direction folded in, as each
+    // transform would form them on every call.
+    std::vector<std::complex<float>> forwardPostTwiddles;
+    std::vector<std::complex<float>> inversePostTwiddles;
 };
 } // namespace vesk

@@ -77,7 +77,8 @@ void SpectralGate::prepare (int newHop, float newSampleRate, int newNumChannels)
     t.sampleRate = sampleRate;
     t.hop = hop;
     for (auto* v : { &t.thresholds, &t.spectrum, &t.processed, &t.held, &t.staticThresholds,
-                     &t.dynamicThresholds, &t.spreadShape, &t.ath })
+                     &t.dynamicThresholds, &t.spreadShape, &t.ath, &t.staticCache, &t.staticCacheDb,
+                     &t.staticCacheAth, &t.staticCacheTilt })
         v->assign (bins, 0.0f);
     t.binBand.assign (bins, 0);
     t.inputRing.assign (2 * bins, 0.0f);
@@ -97,11 +98,16 @@ void SpectralGate::prepare (int newHop, float newSampleRate, int newNumChannels)
                          &display.spreadLevels })
         curve->resize (bins, 0.0f);
 
+    gateIndex.assign (bins, 0);
+    gateValues.assign (bins, 0.0f);
+    gateThresholds.assign (bins, 0.0f);
+
     // Built completely before it replaces the old one, so a failure keeps it.
     auto transform = std::make_unique<Mdct> (frameLength);
     mdct = std::move (transform);
 
     framePos = 0;
+    displayPending = false;
     stuckShown = false;
     handOver->stuckShown.store (false, std::memory_order_relaxed);
 }

@@ -40,7 +40,10 @@ public:
 
     // Copies the curves and both flags to the editor's side. streamBlock
     // calls it at the end of a block in which a frame ran or displayDirty was
-    // set (the block processing sets it after rebuilding biasLevels).
+    // set (the block processing sets it after rebuilding biasLevels), once
+    // the editor has taken the previous copy; until then the flags alone go
+    // over. The frames of a block leave the display curves to that moment,
+    // when they are computed from the block's last frame.
     void publishDisplay();
 
     // The editor's read-only view; shared so it outlives the engine.
@@ -77,6 +80,14 @@ public:
 private:
     void processChannel (ChannelState& channel); // thresholds, gate and quantization of one channel
     void updateDisplay();
+
+    // Scratch of the vectorised gate, hop entries each from the preparation on.
+    std::vector<int> gateIndex;
+    std::vector<float> gateValues;
+    std::vector<float> gateThresholds;
+
+    bool streaming = false;      // inside streamBlock: frames leave the display curves to its end
+    bool displayPending = false; // frames ran whose curves are neither computed nor published
 
     std::shared_ptr<DisplayHandOver> handOver;
 };

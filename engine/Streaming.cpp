@@ -21,6 +21,7 @@ void SpectralGate::streamBlock (float* const* channelData, int numSamples, int n
     const float dryGain = 1.0f - wetMix;
     const float wetGain = wetMix;
     bool frameRan = false;
+    streaming = true;
 
     for (int done = 0; done < numSamples;)
     {
@@ -58,9 +59,18 @@ void SpectralGate::streamBlock (float* const* channelData, int numSamples, int n
         done += count;
     }
 
-    if (frameRan || displayDirty)
+    streaming = false;
+    displayPending = displayPending || frameRan;
+    if (frameRan)
+        handOver->stuckShown.store (stuckShown, std::memory_order_relaxed);
+
+    // Curves nobody has looked at yet would only be overwritten unseen.
+    if ((displayPending || displayDirty) && handOver->lastPublicationTaken())
     {
+        if (displayPending)
+            updateDisplay();
         publishDisplay();
+        displayPending = false;
         displayDirty = false;
     }
 }

@@ -10,6 +10,7 @@ apt-get install -y --no-install-recommends \
     libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libgl-dev \
     zlib1g-dev libpng-dev libjpeg-dev \
     libgtest-dev libbenchmark-dev \
+    libfftw3-dev libxsimd-dev \
     clang-14 libclang-rt-14-dev \
     xvfb xauth \
     python3 python3-fonttools fonts-open-sans \

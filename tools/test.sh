@@ -9,7 +9,7 @@ jobs=$(nproc)
 
 # Install what is missing (a fresh machine); needs root then.
 missing=0
-for p in juce-modules-source libgtest-dev libbenchmark-dev xvfb clang-14 libclang-rt-14-dev python3-fonttools fonts-open-sans; do
+for p in juce-modules-source libgtest-dev libbenchmark-dev libfftw3-dev libxsimd-dev xvfb clang-14 libclang-rt-14-dev python3-fonttools fonts-open-sans; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing=1
 done
 if [ "$missing" = 1 ]; then tools/install-packages.sh; fi
