@@ -2,6 +2,26 @@
 
 #include "editor/VeskAudioProcessorEditor.h"
 
+#if JUCE_DSP_USE_STATIC_FFTW
+#include <fftw3.h>
+#endif
+
+// Where the framework's FFT runs on the static FFTW linked into this module,
+// FFTW keeps its planner's tables for the life of the process. They are
+// released when the module is unloaded (or the program exits), when no
+// instance and no plan is left; a host that loads and unloads the module again
+// and again would otherwise lose that memory each time. Kept in this file so
+// that every build of the processor links it.
+#if JUCE_DSP_USE_STATIC_FFTW
+namespace
+{
+struct FftwCleanup
+{
+    ~FftwCleanup() { fftwf_cleanup(); }
+} fftwCleanup;
+} // namespace
+#endif
+
 VeskAudioProcessor::VeskAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
