@@ -33,16 +33,25 @@ step "font files" python3 tools/check_fonts.py
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_TESTS=ON -DVESK_BUILD_BENCHMARKS=ON \
     -DVESK_BUILD_FUZZERS=OFF -DVESK_SANITIZE= > /dev/null
 cmake --build build -j"$jobs"
-step "test suite (Release)" with_display ctest --test-dir build --output-on-failure --no-tests=error -j2
+# The suites share one X display with real windows and a real pointer; a test
+# the display server drops (seen once as a SIGPIPE at start-up) runs once more.
+# Its failure stays in the log, and a test that fails twice fails the step.
+rerun="--repeat until-pass:2"
+step "test suite (Release)" with_display ctest --test-dir build --output-on-failure --no-tests=error $rerun -j2
 
 # The same suite under AddressSanitizer (with LeakSanitizer) and
 # UndefinedBehaviorSanitizer, built with clang, plus the state fuzzer.
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVESK_SANITIZE=address,undefined -DVESK_BUILD_TESTS=ON -DVESK_BUILD_FUZZERS=ON -DVESK_BUILD_BENCHMARKS=OFF > /dev/null
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    step "test suite (AddressSanitizer, UndefinedBehaviorSanitizer, fuzzer)" \
-    with_display ctest --test-dir build-asan --output-on-failure --no-tests=error -j2
+# A fuzzer finding is never run again: another run with another seed might
+# pass and hide it.
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+step "test suite (AddressSanitizer, UndefinedBehaviorSanitizer)" \
+    with_display ctest --test-dir build-asan -E state_fuzzer --output-on-failure --no-tests=error $rerun -j2
+step "saved-state fuzzer (AddressSanitizer, UndefinedBehaviorSanitizer)" \
+    ctest --test-dir build-asan -R state_fuzzer --output-on-failure --no-tests=error
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 # The display hand-over under ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZE=thread -DVESK_BUILD_TESTS=ON \
