@@ -38,12 +38,12 @@ public:
     // numBufferChannels, when given, is how many channels channelData holds.
     void streamBlock (float* const* channelData, int numSamples, int numBufferChannels = -1);
 
-    // Copies the curves and both flags to the editor's side. streamBlock
-    // calls it at the end of a block in which a frame ran or displayDirty was
-    // set (the block processing sets it after rebuilding biasLevels), once
-    // the editor has taken the previous copy; until then the flags alone go
-    // over. The frames of a block leave the display curves to that moment,
-    // when they are computed from the block's last frame.
+    // Copies the curves to the editor's side. streamBlock calls it at the end
+    // of a block in which a frame ran or displayDirty was set (the block
+    // processing sets it after rebuilding biasLevels), once the editor has
+    // taken the previous copy. The frames of a block leave the display curves
+    // to that moment, when they are computed from the block's last frame;
+    // streamBlock hands over the freeze and stuck flags in every block itself.
     void publishDisplay();
 
     // The editor's read-only view; shared so it outlives the engine.
