@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/GraphRasteriser.h"
 #include "engine/DisplayHandOver.h"
 #include "processor/ParameterInfo.h"
 
@@ -62,22 +63,17 @@ public:
     float topDb = 6.0f;
     float bottomDb = -100.0f;
 
-    // A piece of a curve within one pixel column: its heights and its width.
-    struct AreaPiece
-    {
-        float lo, hi;
-        double dx;
-    };
-
 private:
     // The disabled view's colour and typeface, from one look-and-feel made
     // at its first paint: making one builds its typefaces.
     std::unique_ptr<VeskLookAndFeel> lookAndFeel;
 
-    std::vector<float> mappedY;                 // y of every bin of the curve being built
-    std::vector<juce::Point<float>> areaPoints; // an area's outline before it goes into its path
-    std::vector<AreaPiece> areaPieces;
-    std::vector<double> rowSums;
+    // The curves drawn by the framework, or by the rasteriser into frame.
+    void paintCurves (juce::Graphics&);
+    void paintCurvesIntoFrame (juce::Graphics&);
+
+    GraphRasteriser rasteriser;
+    juce::Image frame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyGraph)
 };

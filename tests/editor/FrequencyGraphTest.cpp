@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <limits>
-#include <map>
 #include <set>
 
 namespace
@@ -140,7 +139,7 @@ TEST (FrequencyGraph, ClosedCurveRunsDownToTheBottomEdge)
     const auto points = pointsOf (graph.buildCurvePath (levels.data(), 512, -100.0f, 6.0f, true));
 
     // Bins 0 to 2 lie left of the view: the area starts at bin 3, x = 0.
-    ASSERT_GE (points.size(), 5u);
+    ASSERT_EQ (points.size(), 2u + (512u - 3u) + 2u);
     EXPECT_EQ (points.front().type, juce::Path::Iterator::startNewSubPath);
     EXPECT_FLOAT_EQ (points[0].x, 0.0f);
     EXPECT_FLOAT_EQ (points[0].y, 240.0f);
@@ -148,102 +147,6 @@ TEST (FrequencyGraph, ClosedCurveRunsDownToTheBottomEdge)
     EXPECT_NEAR (points[points.size() - 2].x, 309.882f, 2e-3);
     EXPECT_FLOAT_EQ (points[points.size() - 2].y, 240.0f);
     EXPECT_EQ (points.back().type, juce::Path::Iterator::closePath);
-
-    // In between, the level all along, left to right.
-    for (size_t i = 1; i + 2 < points.size(); ++i)
-    {
-        ASSERT_NEAR (points[i].y, 13.585f, 1e-3) << i;
-        ASSERT_GE (points[i + 1].x, points[i].x - 1e-4f) << i;
-    }
-}
-
-// Where bins crowd into one pixel column the curves keep few points: a line
-// keeps the column's first, lowest, highest and last bin; an area keeps the
-// share of every pixel that lies under the curve.
-TEST (FrequencyGraph, CrowdedColumnsKeepTheirExtremesAndTheirArea)
-{
-    constexpr int bins = 4096;
-    std::vector<float> levels (bins);
-    juce::Random random (7);
-    for (auto& level : levels)
-        level = -90.0f + 80.0f * random.nextFloat();
-
-    FrequencyGraph graph;
-    graph.setSize (310, 240);
-    const auto line = pointsOf (graph.buildCurvePath (levels.data(), bins, -100.0f, 6.0f, false));
-    const auto area = graph.buildCurvePath (levels.data(), bins, -100.0f, 6.0f, true);
-    const auto& x = graph.binX;
-    const auto yOf = [] (float level) { return 240.0f - (level + 100.0f) / 106.0f * 240.0f; };
-
-    // Per pixel column: the bins' extremes, and the line's.
-    std::map<int, std::pair<float, float>> binRange, lineRange;
-    std::map<int, int> linePoints;
-    for (int i = graph.firstVisibleBin; i < bins; ++i)
-    {
-        const int column = (int) std::floor (x[(size_t) i]);
-        auto [it, fresh] = binRange.try_emplace (column, yOf (levels[(size_t) i]), yOf (levels[(size_t) i]));
-        it->second = { std::min (it->second.first, yOf (levels[(size_t) i])),
-                       std::max (it->second.second, yOf (levels[(size_t) i])) };
-    }
-    for (auto& p : line)
-    {
-        const int column = (int) std::floor (p.x);
-        auto [it, fresh] = lineRange.try_emplace (column, p.y, p.y);
-        it->second = { std::min (it->second.first, p.y), std::max (it->second.second, p.y) };
-        ++linePoints[column];
-    }
-    EXPECT_LT (line.size(), 2000u);
-    for (auto& [column, range] : binRange)
-    {
-        ASSERT_NEAR (lineRange[column].first, range.first, 1e-3) << "column " << column;
-        ASSERT_NEAR (lineRange[column].second, range.second, 1e-3) << "column " << column;
-        ASSERT_LE (linePoints[column], 9) << "column " << column;
-    }
-
-    // The area's outline crosses the rows far fewer times than a line
-    // through every bin would.
-    const auto travel = [] (const juce::Path& p)
-    {
-        double sum = 0.0;
-        float last = 0.0f;
-        juce::Path::Iterator it (p);
-        while (it.next())
-        {
-            if (it.elementType != juce::Path::Iterator::closePath)
-            {
-                sum += std::abs (it.y1 - last);
-                last = it.y1;
-            }
-        }
-        return sum;
-    };
-
-    // The area drawn as it is and with every bin: the same picture, up to
-    // the rasteriser's rounding.
-    juce::Path everyBin;
-    everyBin.startNewSubPath (x[(size_t) graph.firstVisibleBin], 240.0f);
-    for (int i = graph.firstVisibleBin; i < bins; ++i)
-        everyBin.lineTo (x[(size_t) i], yOf (levels[(size_t) i]));
-    everyBin.lineTo (x[bins - 1], 240.0f);
-    everyBin.closeSubPath();
-    EXPECT_LT (travel (area), travel (everyBin) / 3);
-    const auto draw = [] (const juce::Path& p)
-    {
-        return pixels::render (310, 240, juce::Colours::white, [&p] (juce::Graphics& g)
-                               { g.setColour (juce::Colours::black); g.fillPath (p); });
-    };
-    const auto drawn = draw (area), reference = draw (everyBin);
-    int worst = 0;
-    long total = 0;
-    for (int py = 0; py < 240; ++py)
-        for (int px = 0; px < 310; ++px)
-        {
-            const int d = std::abs ((int) drawn.getPixelAt (px, py).getRed() - (int) reference.getPixelAt (px, py).getRed());
-            worst = std::max (worst, d);
-            total += d;
-        }
-    EXPECT_LE (worst, 10);
-    EXPECT_LT (total, 310 * 240 / 3);
 }
 
 TEST (FrequencyGraph, OutputBreaksWhereItFallsBelowTheBottomEdge)
@@ -259,14 +162,7 @@ TEST (FrequencyGraph, OutputBreaksWhereItFallsBelowTheBottomEdge)
     const auto image = f.render();
 
     EXPECT_EQ (subPaths (f.graph.outputOutline), 3);
-    // The runs' areas share one outline, which runs along the bottom edge
-    // through the gaps.
-    EXPECT_EQ (subPaths (f.graph.outputFill), 1);
-    std::set<std::pair<float, float>> fill;
-    for (auto& p : pointsOf (f.graph.outputFill))
-        fill.insert ({ p.x, p.y });
-    EXPECT_EQ (fill.count ({ 90.0f, 240.0f }), 1u);  // down after bin 9
-    EXPECT_EQ (fill.count ({ 130.0f, 240.0f }), 1u); // up to bin 13
+    EXPECT_EQ (subPaths (f.graph.outputFill), 3);
     std::set<std::pair<float, float>> outline;
     for (auto& p : pointsOf (f.graph.outputOutline))
         outline.insert ({ p.x, p.y });
@@ -279,6 +175,58 @@ TEST (FrequencyGraph, OutputBreaksWhereItFallsBelowTheBottomEdge)
         EXPECT_EQ (image.getPixelAt (110, y), background) << "in the gap of bins 10 to 12, row " << y;
         EXPECT_EQ (image.getPixelAt (160, y), outputFill) << "inside the second run, row " << y;
     }
+}
+
+// The graph fills its paths with a rasteriser of its own; its picture must be
+// the framework's drawing of the same paths, pixel for pixel: noisy curves
+// that crowd to the right, gaps, levels off the scale and NaN, with and
+// without a highlight.
+TEST (FrequencyGraph, PictureIsTheFrameworksDrawingOfItsPaths)
+{
+    for (size_t bins : { (size_t) 512, (size_t) 4096 })
+        for (bool highlighted : { false, true })
+        {
+            GraphFixture f;
+            auto v = curves (bins, 0.0f, 0.0f, 0.0f);
+            juce::Random random ((juce::int64) bins);
+            for (size_t i = 0; i < bins; ++i)
+            {
+                const float u = random.nextFloat();
+                v.inputLevels[i] = u < 0.02f ? notANumber : (u < 0.05f ? 20.0f : -110.0f + 120.0f * random.nextFloat());
+                v.outputLevels[i] = u < 0.5f ? -10000.0f : v.inputLevels[i] - 3.0f;
+                v.thresholdLevels[i] = -60.0f + 20.0f * std::sin ((float) i * 0.01f);
+                v.biasLevels[i] = -30.0f + 50.0f * random.nextFloat();
+            }
+            f.records[ParamIndex::bias].hovered = highlighted;
+            f.handOver->publish (v);
+            const auto image = f.render();
+
+            const auto& g = f.graph;
+            const auto expected = pixels::render (310, 240, g.backgroundColour,
+                                                  [&g] (juce::Graphics& c)
+                                                  {
+                                                      c.setColour (g.inputFillColour);
+                                                      c.fillPath (g.inputPath);
+                                                      c.setColour (g.outputFillColour);
+                                                      c.fillPath (g.outputFill);
+                                                      c.setColour (g.outputLineColour);
+                                                      c.strokePath (g.outputOutline, juce::PathStrokeType (1.0f));
+                                                      c.setColour (g.thresholdColour);
+                                                      c.strokePath (g.thresholdPath, juce::PathStrokeType (2.0f));
+                                                      if (g.controls[ParamIndex::bias].hovered)
+                                                      {
+                                                          c.setColour (g.highlightColour);
+                                                          c.strokePath (g.biasPath, juce::PathStrokeType (2.0f));
+                                                      }
+                                                      c.setColour (g.borderColour);
+                                                      c.drawRect (0, 0, 310, 240, 2);
+                                                  });
+            int differing = 0;
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 310; ++x)
+                    differing += image.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << bins << " bins" << (highlighted ? ", bias highlighted" : "");
+        }
 }
 
 TEST (FrequencyGraph, HighlightFollowsTheFirstHoveredRow)

@@ -1,0 +1,244 @@
+#include "editor/GraphRasteriser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+// The rasteriser must give every pixel the value the framework's software
+// renderer gives it: each case is drawn both ways over the same busy
+// background and compared pixel for pixel.
+
+namespace
+{
+constexpr int width = 310, height = 240;
+
+juce::Image backdrop (juce::Image::PixelFormat format)
+{
+    juce::Image image (format, width, height, false, juce::SoftwareImageType());
+    juce::Random random (11);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
+    return image;
+}
+
+// Where two images differ: how many pixels and the largest channel difference.
+std::string differences (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0, worst = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (p == q)
+                continue;
+            ++count;
+            for (auto d : { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue(),
+                            p.getAlpha() - q.getAlpha() })
+                worst = std::max (worst, std::abs (d));
+        }
+    return count == 0 ? std::string() : std::to_string (count) + " pixels differ, by up to " + std::to_string (worst);
+}
+
+// The graph's kind of curve: bins on a logarithmic axis, crowding to the
+// right, at levels that jump about, some flat on the top edge.
+std::vector<juce::Point<float>> spectrum (int bins, juce::uint32 seed)
+{
+    juce::Random random ((juce::int64) seed);
+    std::vector<juce::Point<float>> points;
+    const float c = (float) (bins / 256 + 1), s = (float) width / std::log ((float) bins / c);
+    for (int i = bins / 256 + 1; i < bins; ++i)
+    {
+        const float y = random.nextFloat() < 0.1f ? 0.0f : 20.0f + 200.0f * random.nextFloat();
+        points.push_back ({ std::log ((float) i / c) * s, y });
+    }
+    return points;
+}
+
+juce::Path area (const std::vector<juce::Point<float>>& curve)
+{
+    juce::Path p;
+    p.startNewSubPath (curve.front().x, (float) height);
+    for (auto& q : curve)
+        p.lineTo (q);
+    p.lineTo (curve.back().x, (float) height);
+    p.closeSubPath();
+    return p;
+}
+
+// Runs of bins down to the bottom edge with gaps between them, some runs a
+// single bin wide.
+juce::Path runs (const std::vector<juce::Point<float>>& curve)
+{
+    juce::Path p;
+    juce::Random random (5);
+    for (size_t i = 0; i < curve.size();)
+    {
+        const size_t length = random.nextFloat() < 0.3f ? 1 : (size_t) random.nextInt (40) + 1;
+        const size_t end = std::min (curve.size(), i + length);
+        p.startNewSubPath (curve[i].x, (float) height);
+        for (size_t j = i; j < end; ++j)
+            p.lineTo (curve[j]);
+        p.lineTo (curve[end - 1].x, (float) height);
+        p.closeSubPath();
+        i = end + (size_t) random.nextInt (5) + 1;
+    }
+    return p;
+}
+
+juce::Path line (const std::vector<juce::Point<float>>& curve)
+{
+    juce::Path p;
+    p.startNewSubPath (curve.front());
+    for (auto& q : curve)
+        p.lineTo (q);
+    return p;
+}
+
+juce::Path star (bool nonZero)
+{
+    juce::Path p;
+    p.addStar ({ 150.0f, 120.0f }, 7, 30.0f, 110.0f, 0.3f);
+    p.addStar ({ 170.0f, 110.0f }, 5, 20.0f, 90.0f);
+    p.setUsingNonZeroWinding (nonZero);
+    return p;
+}
+
+juce::Path curves()
+{
+    juce::Path p;
+    p.addEllipse (20.5f, 30.25f, 140.0f, 90.0f);
+    p.addRoundedRectangle (120.0f, 100.0f, 170.0f, 120.0f, 25.0f);
+    return p;
+}
+
+juce::Path beyondTheEdges()
+{
+    juce::Path p;
+    p.addTriangle (-50.0f, 120.0f, 400.0f, -30.0f, 200.0f, 300.0f);
+    p.addRectangle (-100.0f, 10.0f, 90.0f, 50.0f); // wholly left of the image
+    return p;
+}
+
+juce::Path slivers()
+{
+    juce::Path p;
+    p.addQuadrilateral (10.0f, 50.0f, 300.0f, 52.0f, 300.0f, 52.3f, 10.0f, 50.2f);
+    p.addQuadrilateral (5.0f, 200.0f, 305.0f, 199.6f, 305.0f, 200.1f, 5.0f, 200.4f);
+    p.addTriangle (0.0f, 100.0f, 309.0f, 100.004f, 150.0f, 100.5f);
+    return p;
+}
+
+struct Case
+{
+    const char* name;
+    std::function<juce::Path()> path;
+    juce::Colour colour;
+};
+
+const juce::Colour opaque (0xff2e2edb), translucent (0x80ff6e3d);
+} // namespace
+
+TEST (GraphRasteriser, FillsAndStrokesEveryPathAsTheFrameworkDoes)
+{
+    const Case fills[] = {
+        { "spectrum area, 512 bins", [] { return area (spectrum (512, 1)); }, opaque },
+        { "spectrum area, 4096 bins", [] { return area (spectrum (4096, 2)); }, opaque },
+        { "runs with gaps", [] { return runs (spectrum (4096, 3)); }, opaque },
+        { "star, non-zero winding", [] { return star (true); }, opaque },
+        { "star, even-odd winding", [] { return star (false); }, opaque },
+        { "ellipse and rounded rectangle", curves, translucent },
+        { "beyond every edge", beyondTheEdges, opaque },
+        { "slivers", slivers, translucent },
+        { "empty", [] { return juce::Path(); }, opaque },
+    };
+    const struct
+    {
+        const char* name;
+        std::function<juce::Path()> path;
+        juce::PathStrokeType type;
+        juce::Colour colour;
+    } strokes[] = {
+        { "line through 4096 bins, 1 px", [] { return line (spectrum (4096, 4)); }, juce::PathStrokeType (1.0f), opaque },
+        { "line through 512 bins, 2 px", [] { return line (spectrum (512, 5)); }, juce::PathStrokeType (2.0f), opaque },
+        { "line through 4096 bins, 2 px, translucent", [] { return line (spectrum (4096, 6)); },
+          juce::PathStrokeType (2.0f), translucent },
+        { "rounded joints and ends", [] { return line (spectrum (64, 7)); },
+          juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), opaque },
+        { "runs' outlines, single bins among them", [] { return runs (spectrum (512, 8)); }, juce::PathStrokeType (1.0f),
+          opaque },
+    };
+
+    GraphRasteriser rasteriser;
+    for (auto format : { juce::Image::ARGB, juce::Image::RGB })
+    {
+        const auto base = backdrop (format);
+        const auto compare = [&] (const std::string& name, auto&& framework, auto&& ours)
+        {
+            auto expected = base.createCopy(), drawn = base.createCopy();
+            {
+                juce::Graphics g (expected);
+                framework (g);
+            }
+            {
+                juce::Image::BitmapData pixels (drawn, juce::Image::BitmapData::readWrite);
+                ours (pixels);
+            }
+            EXPECT_EQ (differences (drawn, expected), "") << name << (format == juce::Image::RGB ? ", RGB" : ", ARGB");
+        };
+
+        for (auto& c : fills)
+        {
+            const auto path = c.path();
+            compare (c.name, [&] (juce::Graphics& g) { g.setColour (c.colour); g.fillPath (path); },
+                     [&] (juce::Image::BitmapData& pixels) { rasteriser.fill (pixels, path, c.colour.getPixelARGB()); });
+        }
+        for (auto& c : strokes)
+        {
+            const auto path = c.path();
+            compare (c.name, [&] (juce::Graphics& g) { g.setColour (c.colour); g.strokePath (path, c.type); },
+                     [&] (juce::Image::BitmapData& pixels)
+                     { rasteriser.stroke (pixels, path, c.type, c.colour.getPixelARGB()); });
+        }
+    }
+}
+
+// The areas' shortcut: left-to-right paths sorted by insertion, sub-paths of
+// no width left out. It must come to the same pixels, and so must a path
+// that does not keep its promise.
+TEST (GraphRasteriser, LeftToRightFillsAsTheFrameworkDoesAndSoDoesAPathThatRunsBack)
+{
+    auto backwards = []
+    {
+        auto curve = spectrum (4096, 9);
+        std::reverse (curve.begin(), curve.end());
+        return area (curve);
+    };
+    const Case cases[] = {
+        { "spectrum area, 4096 bins", [] { return area (spectrum (4096, 10)); }, opaque },
+        { "runs with gaps", [] { return runs (spectrum (4096, 11)); }, opaque },
+        { "runs with gaps, translucent", [] { return runs (spectrum (512, 12)); }, translucent },
+        { "right to left", backwards, opaque },
+        { "curves", curves, opaque },
+    };
+
+    GraphRasteriser rasteriser;
+    const auto base = backdrop (juce::Image::RGB);
+    for (auto& c : cases)
+    {
+        const auto path = c.path();
+        auto expected = base.createCopy(), drawn = base.createCopy();
+        {
+            juce::Graphics g (expected);
+            g.setColour (c.colour);
+            g.fillPath (path);
+        }
+        {
+            juce::Image::BitmapData pixels (drawn, juce::Image::BitmapData::readWrite);
+            rasteriser.fillLeftToRight (pixels, path, c.colour.getPixelARGB());
+        }
+        EXPECT_EQ (differences (drawn, expected), "") << c.name;
+    }
+}
