@@ -174,6 +174,31 @@ void sortByRadix (juce::uint64* p, int n, juce::uint64* scratch, int rightLimit)
         return;
     }
 
+    // Both digits counted in one pass where two suffice (x below 2^18).
+    if (rightLimit <= (1 << 18))
+    {
+        int low[512] = {}, high[512] = {};
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = (juce::uint32) (p[i] >> 32);
+            ++low[x & 511];
+            ++high[x >> 9];
+        }
+        for (int i = 0, a = 0, b = 0; i < 512; ++i)
+        {
+            const int la = low[i], hb = high[i];
+            low[i] = a;
+            high[i] = b;
+            a += la;
+            b += hb;
+        }
+        for (int i = 0; i < n; ++i)
+            scratch[low[(p[i] >> 32) & 511]++] = p[i];
+        for (int i = 0; i < n; ++i)
+            p[high[scratch[i] >> 41]++] = scratch[i];
+        return;
+    }
+
     juce::uint64* from = p;
     juce::uint64* to = scratch;
     for (int shift = 32; ((juce::uint32) (rightLimit - 1) >> (shift - 32)) != 0; shift += 9)
