@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace
 {
 // Curve order in a hand-over snapshot.
@@ -262,23 +261,31 @@ void FrequencyGraph::paint (juce::Graphics& g)
     g.drawRect (getLocalBounds(), 2);
 }
 
+void FrequencyGraph::drawCurves (const AreaPainter& area, const LinePainter& line)
+{
+    area (inputPath, inputFillColour);
+    area (outputFill, outputFillColour);
+    line (outputOutline, 1.0f, outputLineColour);
+    line (thresholdPath, 2.0f, thresholdColour);
+
+    if (auto* row = hoveredRow (controls))
+        line (this->*(row->path), 2.0f, highlightColour);
+}
+
 void FrequencyGraph::paintCurves (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
-    g.setColour (inputFillColour);
-    g.fillPath (inputPath);
-    g.setColour (outputFillColour);
-    g.fillPath (outputFill);
-    g.setColour (outputLineColour);
-    g.strokePath (outputOutline, juce::PathStrokeType (1.0f));
-    g.setColour (thresholdColour);
-    g.strokePath (thresholdPath, juce::PathStrokeType (2.0f));
-
-    if (auto* row = hoveredRow (controls))
-    {
-        g.setColour (highlightColour);
-        g.strokePath (this->*(row->path), juce::PathStrokeType (2.0f));
-    }
+    drawCurves (
+        [&g] (const juce::Path& path, juce::Colour colour)
+        {
+            g.setColour (colour);
+            g.fillPath (path);
+        },
+        [&g] (const juce::Path& path, float thickness, juce::Colour colour)
+        {
+            g.setColour (colour);
+            g.strokePath (path, juce::PathStrokeType (thickness));
+        });
 }
 
 // The same drawing at one image pixel per screen pixel: the rasteriser fills
@@ -304,13 +311,10 @@ void FrequencyGraph::paintCurvesIntoFrame (juce::Graphics& g)
             std::fill (line, line + w, background);
         }
 
-        rasteriser.fillLeftToRight (pixels, inputPath, inputFillColour.getPixelARGB());
-        rasteriser.fillLeftToRight (pixels, outputFill, outputFillColour.getPixelARGB());
-        rasteriser.stroke (pixels, outputOutline, juce::PathStrokeType (1.0f), outputLineColour.getPixelARGB());
-        rasteriser.stroke (pixels, thresholdPath, juce::PathStrokeType (2.0f), thresholdColour.getPixelARGB());
-
-        if (auto* row = hoveredRow (controls))
-            rasteriser.stroke (pixels, this->*(row->path), juce::PathStrokeType (2.0f), highlightColour.getPixelARGB());
+        drawCurves ([this, &pixels] (const juce::Path& path, juce::Colour colour)
+                    { rasteriser.fillLeftToRight (pixels, path, colour.getPixelARGB()); },
+                    [this, &pixels] (const juce::Path& path, float thickness, juce::Colour colour)
+                    { rasteriser.stroke (pixels, path, juce::PathStrokeType (thickness), colour.getPixelARGB()); });
     }
 
     g.drawImageAt (frame, 0, 0);

@@ -6,6 +6,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,7 +69,11 @@ private:
     // at its first paint: making one builds its typefaces.
     std::unique_ptr<VeskLookAndFeel> lookAndFeel;
 
-    // The curves drawn by the framework, or by the rasteriser into frame.
+    // The curves in their order, each area filled and each line stroked by
+    // the painter given: the framework, or the rasteriser into frame.
+    using AreaPainter = std::function<void (const juce::Path&, juce::Colour)>;
+    using LinePainter = std::function<void (const juce::Path&, float thickness, juce::Colour)>;
+    void drawCurves (const AreaPainter&, const LinePainter&);
     void paintCurves (juce::Graphics&);
     void paintCurvesIntoFrame (juce::Graphics&);
 

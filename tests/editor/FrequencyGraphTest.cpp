@@ -177,9 +177,58 @@ TEST (FrequencyGraph, OutputBreaksWhereItFallsBelowTheBottomEdge)
     }
 }
 
+namespace
+{
+// Noisy curves that crowd to the right, with gaps, levels off the scale and
+// NaN.
+vesk::DisplayVectors noisyCurves (size_t bins)
+{
+    auto v = curves (bins, 0.0f, 0.0f, 0.0f);
+    juce::Random random ((juce::int64) bins);
+    for (size_t i = 0; i < bins; ++i)
+    {
+        const float u = random.nextFloat();
+        v.inputLevels[i] = u < 0.02f ? notANumber : (u < 0.05f ? 20.0f : -110.0f + 120.0f * random.nextFloat());
+        v.outputLevels[i] = u < 0.5f ? -10000.0f : v.inputLevels[i] - 3.0f;
+        v.thresholdLevels[i] = -60.0f + 20.0f * std::sin ((float) i * 0.01f);
+        v.biasLevels[i] = -30.0f + 50.0f * random.nextFloat();
+    }
+    return v;
+}
+
+// The graph's paths drawn by the framework, in the graph's order and colours.
+void drawWithTheFramework (juce::Graphics& c, const FrequencyGraph& g)
+{
+    c.fillAll (g.backgroundColour);
+    c.setColour (g.inputFillColour);
+    c.fillPath (g.inputPath);
+    c.setColour (g.outputFillColour);
+    c.fillPath (g.outputFill);
+    c.setColour (g.outputLineColour);
+    c.strokePath (g.outputOutline, juce::PathStrokeType (1.0f));
+    c.setColour (g.thresholdColour);
+    c.strokePath (g.thresholdPath, juce::PathStrokeType (2.0f));
+    if (g.controls[ParamIndex::bias].hovered)
+    {
+        c.setColour (g.highlightColour);
+        c.strokePath (g.biasPath, juce::PathStrokeType (2.0f));
+    }
+    c.setColour (g.borderColour);
+    c.drawRect (0, 0, 310, 240, 2);
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return differing;
+}
+} // namespace
+
 // The graph fills its paths with a rasteriser of its own; its picture must be
-// the framework's drawing of the same paths, pixel for pixel: noisy curves
-// that crowd to the right, gaps, levels off the scale and NaN, with and
+// the framework's drawing of the same paths, pixel for pixel, with and
 // without a highlight.
 TEST (FrequencyGraph, PictureIsTheFrameworksDrawingOfItsPaths)
 {
@@ -187,46 +236,33 @@ TEST (FrequencyGraph, PictureIsTheFrameworksDrawingOfItsPaths)
         for (bool highlighted : { false, true })
         {
             GraphFixture f;
-            auto v = curves (bins, 0.0f, 0.0f, 0.0f);
-            juce::Random random ((juce::int64) bins);
-            for (size_t i = 0; i < bins; ++i)
-            {
-                const float u = random.nextFloat();
-                v.inputLevels[i] = u < 0.02f ? notANumber : (u < 0.05f ? 20.0f : -110.0f + 120.0f * random.nextFloat());
-                v.outputLevels[i] = u < 0.5f ? -10000.0f : v.inputLevels[i] - 3.0f;
-                v.thresholdLevels[i] = -60.0f + 20.0f * std::sin ((float) i * 0.01f);
-                v.biasLevels[i] = -30.0f + 50.0f * random.nextFloat();
-            }
             f.records[ParamIndex::bias].hovered = highlighted;
-            f.handOver->publish (v);
+            f.handOver->publish (noisyCurves (bins));
             const auto image = f.render();
-
-            const auto& g = f.graph;
-            const auto expected = pixels::render (310, 240, g.backgroundColour,
-                                                  [&g] (juce::Graphics& c)
-                                                  {
-                                                      c.setColour (g.inputFillColour);
-                                                      c.fillPath (g.inputPath);
-                                                      c.setColour (g.outputFillColour);
-                                                      c.fillPath (g.outputFill);
-                                                      c.setColour (g.outputLineColour);
-                                                      c.strokePath (g.outputOutline, juce::PathStrokeType (1.0f));
-                                                      c.setColour (g.thresholdColour);
-                                                      c.strokePath (g.thresholdPath, juce::PathStrokeType (2.0f));
-                                                      if (g.controls[ParamIndex::bias].hovered)
-                                                      {
-                                                          c.setColour (g.highlightColour);
-                                                          c.strokePath (g.biasPath, juce::PathStrokeType (2.0f));
-                                                      }
-                                                      c.setColour (g.borderColour);
-                                                      c.drawRect (0, 0, 310, 240, 2);
-                                                  });
-            int differing = 0;
-            for (int y = 0; y < 240; ++y)
-                for (int x = 0; x < 310; ++x)
-                    differing += image.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
-            EXPECT_EQ (differing, 0) << bins << " bins" << (highlighted ? ", bias highlighted" : "");
+            const auto expected = pixels::render (310, 240, juce::Colours::black,
+                                                  [&f] (juce::Graphics& c) { drawWithTheFramework (c, f.graph); });
+            EXPECT_EQ (differingPixels (image, expected), 0) << bins << " bins" << (highlighted ? ", bias highlighted" : "");
         }
+}
+
+// At a display scale other than 1 a frame of the graph's own size would be
+// magnified; there the framework draws the curves at the screen's pixels.
+TEST (FrequencyGraph, AtAScaleOtherThanOneTheFrameworkDrawsTheCurves)
+{
+    GraphFixture f;
+    f.handOver->publish (noisyCurves (512));
+    f.graph.update();
+    const auto atDoubleScale = [] (auto&& draw)
+    {
+        juce::Image image (juce::Image::ARGB, 620, 480, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        draw (g);
+        return image;
+    };
+    const auto image = atDoubleScale ([&f] (juce::Graphics& g) { f.graph.paintEntireComponent (g, false); });
+    const auto expected = atDoubleScale ([&f] (juce::Graphics& g) { drawWithTheFramework (g, f.graph); });
+    EXPECT_EQ (differingPixels (image, expected), 0);
 }
 
 TEST (FrequencyGraph, HighlightFollowsTheFirstHoveredRow)
