@@ -157,45 +157,31 @@ inline void withPixelType (const juce::Image::BitmapData& image, Draw&& draw)
         draw ((juce::PixelARGB*) nullptr);
 }
 
+// Sorts by insertion, giving up (false, the points all still there) once it
+// has taken more than budget moves.
+bool insertionSort (juce::uint64* p, int n, long budget)
+{
+    long moves = 0;
+    for (int i = 1; i < n; ++i)
+    {
+        const juce::uint64 v = p[i];
+        int j = i;
+        for (; j > 0 && p[j - 1] > v; --j)
+            p[j] = p[j - 1];
+        p[j] = v;
+        if ((moves += i - j) > budget)
+            return false;
+    }
+    return true;
+}
+
 // Sorts a row's points, x in the upper half, by x: by insertion when there
 // are few, else by radix, nine bits a pass, least significant first.
 void sortByRadix (juce::uint64* p, int n, juce::uint64* scratch, int rightLimit)
 {
     if (n < 64)
     {
-        for (int i = 1; i < n; ++i)
-        {
-            const juce::uint64 v = p[i];
-            int j = i;
-            for (; j > 0 && p[j - 1] > v; --j)
-                p[j] = p[j - 1];
-            p[j] = v;
-        }
-        return;
-    }
-
-    // Both digits counted in one pass where two suffice (x below 2^18).
-    if (rightLimit <= (1 << 18))
-    {
-        int low[512] = {}, high[512] = {};
-        for (int i = 0; i < n; ++i)
-        {
-            const auto x = (juce::uint32) (p[i] >> 32);
-            ++low[x & 511];
-            ++high[x >> 9];
-        }
-        for (int i = 0, a = 0, b = 0; i < 512; ++i)
-        {
-            const int la = low[i], hb = high[i];
-            low[i] = a;
-            high[i] = b;
-            a += la;
-            b += hb;
-        }
-        for (int i = 0; i < n; ++i)
-            scratch[low[(p[i] >> 32) & 511]++] = p[i];
-        for (int i = 0; i < n; ++i)
-            p[high[scratch[i] >> 41]++] = scratch[i];
+        insertionSort (p, n, (long) n * n);
         return;
     }
 
@@ -226,18 +212,7 @@ void sortByRadix (juce::uint64* p, int n, juce::uint64* scratch, int rightLimit)
 // a row that takes many moves is sorted outright.
 void sortNearlySorted (juce::uint64* p, int n)
 {
-    long moves = 0;
-    const long budget = 8L * n + 64;
-    for (int i = 1; i < n && moves <= budget; ++i)
-    {
-        const juce::uint64 v = p[i];
-        int j = i;
-        for (; j > 0 && p[j - 1] > v; --j)
-            p[j] = p[j - 1];
-        p[j] = v;
-        moves += i - j;
-    }
-    if (moves > budget)
+    if (! insertionSort (p, n, 8L * n + 64))
         std::sort (p, p + n);
 }
 } // namespace
