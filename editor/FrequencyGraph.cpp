@@ -240,7 +240,7 @@ void FrequencyGraph::paint (juce::Graphics& g)
 {
     if (meteringEnabled)
     {
-        if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+        if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && getWidth() <= GraphRasteriser::maxWidth)
             paintCurvesIntoFrame (g);
         else
             paintCurves (g);

@@ -12,14 +12,14 @@
 namespace
 {
 using Edge = GraphRasteriser::Edge;
-using RowCursor = GraphRasteriser::RowCursor;
 
 constexpr int subPixels = 256;
 
 // A pixel's coverage from the winding at it: with non-zero winding a whole
 // pixel's height or more is full; with even-odd it folds back every second
 // height.
-inline int levelOf (int winding, bool nonZero)
+template <bool nonZero>
+inline int levelOf (int winding)
 {
     int level = std::abs (winding);
     if (level >= subPixels)
@@ -60,39 +60,57 @@ inline void fillRun (Pixel* dest, int pixels, juce::PixelARGB colour, int level)
             dest[i].blend (colour);
 }
 
-// The row meets its next point, x not left of the last one. A point at the
-// same x as the last adds nothing to the coverage, so points at one x count
-// as one, with their windings summed.
-template <typename Pixel>
-inline void advance (RowCursor& row, Pixel* line, int x, int level, juce::PixelARGB colour, bool nonZero)
+// A row's points, x in the upper bits and the winding change plus 256 in
+// the lower ten, sorted by x: each pixel a point lies in gets the share of
+// it that the winding covers, each pixel between two points the level of the
+// winding between them. Points at one x add nothing to the coverage, so they
+// count as one, with their windings summed.
+constexpr int windingBits = 10;
+constexpr juce::uint32 windingMask = (1u << windingBits) - 1;
+
+inline juce::uint32 packPoint (int x, int winding)
 {
-    if (row.x >= 0)
+    return ((juce::uint32) x << windingBits) | (juce::uint32) (winding + subPixels);
+}
+
+inline int pointX (juce::uint32 point)
+{
+    return (int) (point >> windingBits);
+}
+
+inline int pointWinding (juce::uint32 point)
+{
+    return (int) (point & windingMask) - subPixels;
+}
+
+template <typename Pixel, bool nonZero>
+void walkRow (const juce::uint32* p, int n, Pixel* line, juce::PixelARGB colour)
+{
+    int x = pointX (p[0]);
+    int winding = pointWinding (p[0]);
+    int accumulated = 0;
+    for (int i = 1; i < n; ++i)
     {
-        const int runLevel = levelOf (row.winding, nonZero);
-        const int pixel = row.x / subPixels;
-        if (x / subPixels == pixel)
+        const juce::uint32 point = p[i];
+        const int nextX = pointX (point);
+        const int level = levelOf<nonZero> (winding);
+        const int pixel = x >> 8, nextPixel = nextX >> 8;
+        if (nextPixel == pixel)
         {
-            row.accumulated += (x - row.x) * runLevel;
+            accumulated += (nextX - x) * level;
         }
         else
         {
-            blendPixel (line, pixel, (row.accumulated + (subPixels - (row.x & 0xff)) * runLevel) / subPixels, colour);
-            if (runLevel > 0)
-                fillRun (line + pixel + 1, x / subPixels - pixel - 1, colour, runLevel);
-            row.accumulated = (x & 0xff) * runLevel;
+            blendPixel (line, pixel, (accumulated + (subPixels - (x & 0xff)) * level) >> 8, colour);
+            if (level > 0)
+                fillRun (line + pixel + 1, nextPixel - pixel - 1, colour, level);
+            accumulated = (nextX & 0xff) * level;
         }
+        x = nextX;
+        winding += pointWinding (point);
     }
-    row.x = x;
-    row.winding += level;
-}
-
-// After a row's last point the level is 0: only the pixel it lies in is left.
-template <typename Pixel>
-inline void finish (RowCursor& row, Pixel* line, juce::PixelARGB colour)
-{
-    if (row.x >= 0)
-        blendPixel (line, row.x / subPixels, row.accumulated / subPixels, colour);
-    row = {};
+    // After the last point the level is 0: only the pixel it lies in is left.
+    blendPixel (line, x >> 8, accumulated >> 8, colour);
 }
 
 inline int edgeX (const Edge& e, int y, int step, int rightLimit)
@@ -159,12 +177,12 @@ inline void withPixelType (const juce::Image::BitmapData& image, Draw&& draw)
 
 // Sorts by insertion, giving up (false, the points all still there) once it
 // has taken more than budget moves.
-bool insertionSort (juce::uint64* p, int n, long budget)
+bool insertionSort (juce::uint32* p, int n, long budget)
 {
     long moves = 0;
     for (int i = 1; i < n; ++i)
     {
-        const juce::uint64 v = p[i];
+        const juce::uint32 v = p[i];
         int j = i;
         for (; j > 0 && p[j - 1] > v; --j)
             p[j] = p[j - 1];
@@ -175,42 +193,57 @@ bool insertionSort (juce::uint64* p, int n, long budget)
     return true;
 }
 
-// Sorts a row's points, x in the upper half, by x: by insertion when there
-// are few, else by radix, nine bits a pass, least significant first.
-void sortByRadix (juce::uint64* p, int n, juce::uint64* scratch, int rightLimit)
+// Sorts a row's points by x: by insertion when there are few, else by
+// radix, nine bits of x a pass, least significant first, every pass counted
+// in one read.
+template <size_t passes>
+void radixSort (juce::uint32* p, int n, juce::uint32* scratch)
 {
-    if (n < 64)
-    {
-        insertionSort (p, n, (long) n * n);
-        return;
-    }
-
-    juce::uint64* from = p;
-    juce::uint64* to = scratch;
-    for (int shift = 32; ((juce::uint32) (rightLimit - 1) >> (shift - 32)) != 0; shift += 9)
-    {
-        int offset[512] = {};
-        for (int i = 0; i < n; ++i)
-            ++offset[(from[i] >> shift) & 511];
+    int offset[passes][512] = {};
+    for (int i = 0; i < n; ++i)
+        for (size_t d = 0; d < passes; ++d)
+            ++offset[d][(p[i] >> (windingBits + 9 * d)) & 511u];
+    for (size_t d = 0; d < passes; ++d)
         for (int i = 0, sum = 0; i < 512; ++i)
         {
-            const int c = offset[i];
-            offset[i] = sum;
+            const int c = offset[d][i];
+            offset[d][i] = sum;
             sum += c;
         }
+
+    juce::uint32* from = p;
+    juce::uint32* to = scratch;
+    for (size_t d = 0; d < passes; ++d)
+    {
         for (int i = 0; i < n; ++i)
-            to[offset[(from[i] >> shift) & 511]++] = from[i];
+            to[offset[d][(from[i] >> (windingBits + 9 * d)) & 511u]++] = from[i];
         std::swap (from, to);
     }
     if (from != p)
         std::copy (from, from + n, p);
 }
 
+void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int rightLimit)
+{
+    if (n < 64)
+    {
+        insertionSort (p, n, (long) n * n);
+        return;
+    }
+    const auto largest = (juce::uint32) (rightLimit - 1);
+    if ((largest >> 9) == 0)
+        radixSort<1> (p, n, scratch);
+    else if ((largest >> 18) == 0)
+        radixSort<2> (p, n, scratch);
+    else
+        radixSort<3> (p, n, scratch);
+}
+
 // Left to right, a row's points are in order but where an edge's points
 // overshoot its ends (a shallow edge rounded to whole steps), so insertion
 // sorts them in about one pass; should a path be less orderly than promised,
 // a row that takes many moves is sorted outright.
-void sortNearlySorted (juce::uint64* p, int n)
+void sortNearlySorted (juce::uint32* p, int n)
 {
     if (! insertionSort (p, n, 8L * n + 64))
         std::sort (p, p + n);
@@ -244,34 +277,42 @@ void GraphRasteriser::addEdge (float x1, float y1f, float x2, float y2f)
     edges.push_back ({ startX, multiplier, y1, y2, startY, direction, stepSize });
 }
 
-bool GraphRasteriser::prepare (const juce::Image::BitmapData& image, const juce::Path& path, bool inOrder)
+bool GraphRasteriser::begin (const juce::Image::BitmapData& image, juce::Rectangle<float> bounds, bool isNonZero)
 {
     jassert ((image.pixelFormat == juce::Image::ARGB && image.pixelStride == (int) sizeof (juce::PixelARGB))
              || (image.pixelFormat == juce::Image::RGB && image.pixelStride == (int) sizeof (juce::PixelRGB)));
-    width = image.width;
-    nonZero = path.isUsingNonZeroWinding();
+    // x takes the bits above the winding's ten.
+    jassert (image.width <= maxWidth);
+    width = std::min (image.width, maxWidth);
     height = image.height;
+    nonZero = isNonZero;
     edges.clear();
+    // What the framework's fill checks before it builds an edge table.
+    return bounds.transformedBy ({}).getSmallestIntegerContainer().intersects ({ width, height });
+}
 
-    const juce::Rectangle<int> area (width, height);
-    if (path.isEmpty() || ! path.getBounds().getSmallestIntegerContainer().intersects (area))
+bool GraphRasteriser::prepare (const juce::Image::BitmapData& image, const juce::Path& path, bool inOrder)
+{
+    if (! begin (image, path.getBounds(), path.isUsingNonZeroWinding()) || path.isEmpty())
         return true;
 
     // Lines are walked as the framework's flattening walks them, only
     // faster; a path with curves is flattened by the framework itself. In
-    // order, each sub-path is held back until it is known to have a width.
-    subPath.clear();
+    // order, a sub-path's edges are taken back if it turns out to have no
+    // width.
     juce::Point<float> start, last;
-    auto flush = [this, inOrder]
+    size_t subPathEdges = 0;
+    bool hasWidth = false;
+    auto flush = [&]
     {
-        const bool hasWidth = ! inOrder
-                              || std::any_of (subPath.begin(), subPath.end(), [this] (const juce::Line<float>& l)
-                                              { return l.getStartX() != subPath.front().getStartX()
-                                                       || l.getEndX() != subPath.front().getStartX(); });
-        if (hasWidth)
-            for (auto& l : subPath)
-                addEdge (l.getStartX(), l.getStartY(), l.getEndX(), l.getEndY());
-        subPath.clear();
+        if (inOrder && ! hasWidth)
+            edges.resize (subPathEdges);
+    };
+    auto line = [&] (juce::Point<float> to)
+    {
+        hasWidth = hasWidth || last.x != start.x || to.x != start.x;
+        addEdge (last.x, last.y, to.x, to.y);
+        last = to;
     };
 
     for (juce::Path::Iterator i (path); i.next();)
@@ -281,15 +322,15 @@ bool GraphRasteriser::prepare (const juce::Image::BitmapData& image, const juce:
             case juce::Path::Iterator::startNewSubPath:
                 flush();
                 start = last = { i.x1, i.y1 };
+                subPathEdges = edges.size();
+                hasWidth = false;
                 break;
             case juce::Path::Iterator::lineTo:
-                subPath.push_back ({ last, { i.x1, i.y1 } });
-                last = { i.x1, i.y1 };
+                line ({ i.x1, i.y1 });
                 break;
             case juce::Path::Iterator::closePath:
                 if (last != start)
-                    subPath.push_back ({ last, start });
-                last = start;
+                    line (start);
                 break;
             case juce::Path::Iterator::quadraticTo:
             case juce::Path::Iterator::cubicTo:
@@ -309,13 +350,18 @@ bool GraphRasteriser::prepare (const juce::Image::BitmapData& image, const juce:
 void GraphRasteriser::fill (juce::Image::BitmapData& image, const juce::Path& path, juce::PixelARGB colour)
 {
     prepare (image, path, false);
+    fillEdgesAnyOrder (image, colour);
+}
+
+void GraphRasteriser::fillEdgesAnyOrder (juce::Image::BitmapData& image, juce::PixelARGB colour)
+{
     if (edges.empty())
         return;
     bucketPoints();
     if ((int) pointScratch.size() < largestRow)
         pointScratch.resize ((size_t) largestRow);
     const int rightLimit = subPixels * width;
-    renderRows (image, colour, [this, rightLimit] (juce::uint64* p, int n) { sortByRadix (p, n, pointScratch.data(), rightLimit); });
+    renderRows (image, colour, [this, rightLimit] (juce::uint32* p, int n) { sortByRadix (p, n, pointScratch.data(), rightLimit); });
 }
 
 void GraphRasteriser::fillLeftToRight (juce::Image::BitmapData& image, const juce::Path& path, juce::PixelARGB colour)
@@ -329,7 +375,7 @@ void GraphRasteriser::fillLeftToRight (juce::Image::BitmapData& image, const juc
         return;
 
     bucketPoints();
-    renderRows (image, colour, [] (juce::uint64* p, int n) { sortNearlySorted (p, n); });
+    renderRows (image, colour, [] (juce::uint32* p, int n) { sortNearlySorted (p, n); });
 }
 
 void GraphRasteriser::bucketPoints()
@@ -371,36 +417,29 @@ void GraphRasteriser::bucketPoints()
     if ((int) points.size() < total)
         points.resize ((size_t) total);
 
-    juce::uint64* const out = points.data();
+    juce::uint32* const out = points.data();
     int* const next = rowCounts.data();
     for (const auto& e : edges)
-        forEachPoint (e, rightLimit,
-                      [out, next] (int row, int x, int level)
-                      { out[next[row]++] = ((juce::uint64) (juce::uint32) x << 32) | (juce::uint32) level; });
+        forEachPoint (e, rightLimit, [out, next] (int row, int x, int level) { out[next[row]++] = packPoint (x, level); });
 }
 
 template <typename Sort>
 void GraphRasteriser::renderRows (juce::Image::BitmapData& image, juce::PixelARGB colour, Sort&& sort)
 {
-    juce::uint64* const out = points.data();
+    juce::uint32* const out = points.data();
     withPixelType (image,
                    [&] (auto* type)
                    {
                        using Pixel = std::remove_pointer_t<decltype (type)>;
+                       auto walk = nonZero ? walkRow<Pixel, true> : walkRow<Pixel, false>;
                        for (int y = 0; y < height; ++y)
                        {
-                           juce::uint64* const p = out + rowStart[(size_t) y];
+                           juce::uint32* const p = out + rowStart[(size_t) y];
                            const int n = rowStart[(size_t) y + 1] - rowStart[(size_t) y];
                            if (n == 0)
                                continue;
                            sort (p, n);
-
-                           auto* line = linePointer<Pixel> (image, y);
-                           RowCursor cursor;
-                           for (int i = 0; i < n; ++i)
-                               advance (cursor, line, (int) (p[i] >> 32), (int) (juce::int32) (juce::uint32) p[i], colour,
-                                        nonZero);
-                           finish (cursor, line, colour);
+                           walk (p, n, linePointer<Pixel> (image, y), colour);
                        }
                    });
 }
@@ -408,6 +447,18 @@ void GraphRasteriser::renderRows (juce::Image::BitmapData& image, juce::PixelARG
 void GraphRasteriser::stroke (juce::Image::BitmapData& image, const juce::Path& path, const juce::PathStrokeType& type,
                               juce::PixelARGB colour)
 {
-    type.createStrokedPath (strokeScratch, path, {}, 1.0f);
-    fill (image, strokeScratch, colour);
+    if (! outline.build (path, type))
+    {
+        type.createStrokedPath (strokeScratch, path, {}, 1.0f);
+        fill (image, strokeScratch, colour);
+        return;
+    }
+
+    // The framework fills the outline with non-zero winding, if it has a
+    // line and its bounds meet the image.
+    if (! begin (image, outline.bounds(), true) || ! outline.hasLines)
+        return;
+    for (const auto& l : outline.edges)
+        addEdge (l.getStartX(), l.getStartY(), l.getEndX(), l.getEndY());
+    fillEdgesAnyOrder (image, colour);
 }

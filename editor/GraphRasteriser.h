@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/StrokeOutline.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -27,6 +29,10 @@ public:
     void stroke (juce::Image::BitmapData& image, const juce::Path& path, const juce::PathStrokeType& type,
                  juce::PixelARGB colour);
 
+    // The widest image it fills: x takes the bits of a point above its
+    // winding's ten.
+    static constexpr int maxWidth = 16383;
+
     // One edge between two rounded heights, as the rows see it.
     struct Edge
     {
@@ -34,15 +40,10 @@ public:
         int y1, y2, startY, direction, stepSize;
     };
 
-    // A row's walk along its points: the last point's x (-1 before the
-    // first), the winding so far and the current pixel's coverage so far.
-    struct RowCursor
-    {
-        int x = -1, winding = 0, accumulated = 0;
-    };
-
 private:
+    bool begin (const juce::Image::BitmapData& image, juce::Rectangle<float> bounds, bool isNonZero);
     bool prepare (const juce::Image::BitmapData& image, const juce::Path& path, bool inOrder);
+    void fillEdgesAnyOrder (juce::Image::BitmapData& image, juce::PixelARGB colour);
     void addEdge (float x1, float y1, float x2, float y2);
     void bucketPoints();
     template <typename Sort>
@@ -51,10 +52,10 @@ private:
     int width = 0, height = 0, largestRow = 0;
     bool nonZero = true;
     std::vector<Edge> edges;
-    std::vector<juce::Line<float>> subPath;
-    // Each row's points, row after row: x in the upper half, the winding
-    // change in the lower.
-    std::vector<juce::uint64> points, pointScratch;
+    // Each row's points, row after row: x above the lower ten bits, the
+    // winding change plus 256 in them.
+    std::vector<juce::uint32> points, pointScratch;
     std::vector<int> rowCounts, rowStart;
+    StrokeOutline outline;
     juce::Path strokeScratch;
 };

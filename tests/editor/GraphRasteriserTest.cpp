@@ -131,6 +131,55 @@ juce::Path slivers()
     return p;
 }
 
+// Lines the outline must treat as the framework does: repeated points,
+// steps too short to count, a sub-path of one point, a lone start, flat and
+// vertical runs along one line, a hairpin back along itself, a staircase.
+juce::Path awkwardLines()
+{
+    juce::Path p;
+    p.startNewSubPath (10.0f, 20.0f);
+    p.lineTo (10.0f, 20.0f);
+    p.lineTo (60.0f, 80.0f);
+    p.lineTo (60.0f, 80.0f);
+    p.lineTo (60.005f, 80.004f);
+    p.lineTo (60.01f, 120.0f);
+    p.lineTo (60.012f, 120.003f);
+    p.startNewSubPath (100.0f, 30.0f);
+    p.lineTo (100.0f, 30.0f);
+    p.startNewSubPath (5.0f, 5.0f);
+    p.startNewSubPath (20.0f, 150.0f);
+    p.lineTo (120.0f, 150.0f);
+    p.lineTo (220.0f, 150.0f);
+    p.lineTo (220.0f, 100.0f);
+    p.lineTo (220.0f, 60.0f);
+    p.lineTo (220.0f, 90.0f);
+    p.lineTo (300.0f, 10.0f);
+    p.lineTo (250.0f, 60.0f);
+    p.startNewSubPath (130.0f, 230.0f);
+    for (int i = 0; i < 12; ++i)
+    {
+        p.lineTo (130.0f + 10.0f * (float) i, 230.0f - 10.0f * (float) i);
+        p.lineTo (140.0f + 10.0f * (float) i, 230.0f - 10.0f * (float) i);
+    }
+    return p;
+}
+
+// Closed sub-paths: sharp points beyond the miter limit and within it, one
+// that ends on its start before closing, one of a single line closed back.
+juce::Path closedShapes()
+{
+    auto p = star (true);
+    p.startNewSubPath (20.0f, 200.0f);
+    p.lineTo (80.0f, 230.0f);
+    p.lineTo (20.0f, 230.0f);
+    p.lineTo (20.0f, 200.0f);
+    p.closeSubPath();
+    p.startNewSubPath (250.0f, 200.0f);
+    p.lineTo (290.0f, 160.0f);
+    p.closeSubPath();
+    return p;
+}
+
 struct Case
 {
     const char* name;
@@ -169,6 +218,12 @@ TEST (GraphRasteriser, FillsAndStrokesEveryPathAsTheFrameworkDoes)
           juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), opaque },
         { "runs' outlines, single bins among them", [] { return runs (spectrum (512, 8)); }, juce::PathStrokeType (1.0f),
           opaque },
+        { "awkward lines, 1 px", awkwardLines, juce::PathStrokeType (1.0f), opaque },
+        { "awkward lines, 3 px, translucent", awkwardLines, juce::PathStrokeType (3.0f), translucent },
+        { "closed shapes, 2 px", closedShapes, juce::PathStrokeType (2.0f), opaque },
+        { "closed shapes, 7 px", closedShapes, juce::PathStrokeType (7.0f), translucent },
+        { "no thickness", [] { return line (spectrum (512, 13)); }, juce::PathStrokeType (0.0f), opaque },
+        { "beyond every edge, 2 px", beyondTheEdges, juce::PathStrokeType (2.0f), opaque },
     };
 
     GraphRasteriser rasteriser;
