@@ -292,7 +292,9 @@ void FrequencyGraph::paintCurves (juce::Graphics& g)
 // the paths into a frame of the component's size as the framework would, and
 // the frame, opaque everywhere, is copied onto the screen unchanged (an RGB
 // frame, as the editor's window is, so the copy can be a plain one). The two
-// areas run from left to right, so their rows need hardly any sorting.
+// areas run from left to right, so their rows need hardly any sorting, and
+// the lines on top are worked out first, so that the areas skip the pixels
+// the lines cover.
 void FrequencyGraph::paintCurvesIntoFrame (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
@@ -311,10 +313,12 @@ void FrequencyGraph::paintCurvesIntoFrame (juce::Graphics& g)
             std::fill (line, line + w, background);
         }
 
-        drawCurves ([this, &pixels] (const juce::Path& path, juce::Colour colour)
-                    { rasteriser.fillLeftToRight (pixels, path, colour.getPixelARGB()); },
-                    [this, &pixels] (const juce::Path& path, float thickness, juce::Colour colour)
-                    { rasteriser.stroke (pixels, path, juce::PathStrokeType (thickness), colour.getPixelARGB()); });
+        layers.clear();
+        drawCurves ([this] (const juce::Path& path, juce::Colour colour)
+                    { layers.push_back ({ &path, colour.getPixelARGB(), 0.0f }); },
+                    [this] (const juce::Path& path, float thickness, juce::Colour colour)
+                    { layers.push_back ({ &path, colour.getPixelARGB(), thickness }); });
+        rasteriser.draw (pixels, layers);
     }
 
     g.drawImageAt (frame, 0, 0);

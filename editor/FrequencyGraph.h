@@ -78,6 +78,7 @@ private:
     void paintCurvesIntoFrame (juce::Graphics&);
 
     GraphRasteriser rasteriser;
+    std::vector<GraphRasteriser::Layer> layers;
     juce::Image frame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyGraph)

@@ -83,34 +83,102 @@ inline int pointWinding (juce::uint32 point)
     return (int) (point & windingMask) - subPixels;
 }
 
-template <typename Pixel, bool nonZero>
-void walkRow (const juce::uint32* p, int n, Pixel* line, juce::PixelARGB colour)
+// Where a row's walk puts its pixels: straight into the image...
+template <typename Pixel>
+struct ImageSink
 {
+    Pixel* line;
+    juce::PixelARGB colour;
+
+    void pixel (int x, int alpha) { blendPixel (line, x, alpha, colour); }
+    void run (int x, int pixels, int level) { fillRun (line + x, pixels, colour, level); }
+};
+
+// ...or into a list, to be drawn later.
+struct DeferredSink
+{
+    std::vector<GraphRasteriser::PixelOp>& ops;
+    int y;
+
+    void pixel (int x, int alpha)
+    {
+        if (alpha > 0)
+            ops.push_back ({ (juce::int16) y, (juce::int16) x, 0, (juce::uint8) alpha });
+    }
+    void run (int x, int pixels, int level)
+    {
+        if (pixels > 0)
+            ops.push_back ({ (juce::int16) y, (juce::int16) x, (juce::int16) pixels, (juce::uint8) level });
+    }
+};
+
+// A row of the pixels that lines drawn later will cover completely, a bit
+// each: no walk needs to work out what it would leave in them.
+inline bool isCovered (const juce::uint64* covered, int pixel)
+{
+    return ((covered[pixel >> 6] >> (pixel & 63)) & 1) != 0;
+}
+
+// The first pixel from pixel on that is not covered.
+inline int coveredSpanEnd (const juce::uint64* covered, int pixel, int width)
+{
+    int word = pixel >> 6;
+    juce::uint64 open = ~covered[word] & (~juce::uint64 (0) << (pixel & 63));
+    const int words = (width + 63) >> 6;
+    while (open == 0)
+    {
+        if (++word >= words)
+            return width;
+        open = ~covered[word];
+    }
+    return std::min (width, (word << 6) + __builtin_ctzll (open));
+}
+
+template <bool nonZero, bool skipCovered, typename Sink>
+void walkRow (const juce::uint32* p, int n, Sink& sink, const juce::uint64* covered, int width)
+{
+    int i = 0;
     int x = pointX (p[0]);
     int winding = pointWinding (p[0]);
     int accumulated = 0;
-    for (int i = 1; i < n; ++i)
+
+    // Points in a covered span only change the winding: the walk goes on
+    // from the span's last subpixel, whatever it leaves in the span itself.
+    auto skipSpan = [&]
+    {
+        const int end = coveredSpanEnd (covered, x >> 8, width) * subPixels;
+        while (i + 1 < n && pointX (p[i + 1]) < end)
+            winding += pointWinding (p[++i]);
+        x = end - 1;
+        accumulated = 0;
+    };
+    if (skipCovered && isCovered (covered, x >> 8))
+        skipSpan();
+
+    while (++i < n)
     {
         const juce::uint32 point = p[i];
         const int nextX = pointX (point);
         const int level = levelOf<nonZero> (winding);
         const int pixel = x >> 8, nextPixel = nextX >> 8;
+        winding += pointWinding (point);
         if (nextPixel == pixel)
         {
             accumulated += (nextX - x) * level;
+            x = nextX;
+            continue;
         }
-        else
-        {
-            blendPixel (line, pixel, (accumulated + (subPixels - (x & 0xff)) * level) >> 8, colour);
-            if (level > 0)
-                fillRun (line + pixel + 1, nextPixel - pixel - 1, colour, level);
-            accumulated = (nextX & 0xff) * level;
-        }
+
+        sink.pixel (pixel, (accumulated + (subPixels - (x & 0xff)) * level) >> 8);
+        if (level > 0)
+            sink.run (pixel + 1, nextPixel - pixel - 1, level);
+        accumulated = (nextX & 0xff) * level;
         x = nextX;
-        winding += pointWinding (point);
+        if (skipCovered && isCovered (covered, nextPixel))
+            skipSpan();
     }
     // After the last point the level is 0: only the pixel it lies in is left.
-    blendPixel (line, x >> 8, accumulated >> 8, colour);
+    sink.pixel (x >> 8, accumulated >> 8);
 }
 
 inline int edgeX (const Edge& e, int y, int step, int rightLimit)
@@ -426,21 +494,119 @@ void GraphRasteriser::bucketPoints()
 template <typename Sort>
 void GraphRasteriser::renderRows (juce::Image::BitmapData& image, juce::PixelARGB colour, Sort&& sort)
 {
-    juce::uint32* const out = points.data();
+    const int words = coveredWords();
+    auto eachRow = [&] (auto&& walk)
+    {
+        for (int y = 0; y < height; ++y)
+        {
+            juce::uint32* const p = points.data() + rowStart[(size_t) y];
+            const int n = rowStart[(size_t) y + 1] - rowStart[(size_t) y];
+            if (n == 0)
+                continue;
+            sort (p, n);
+            walk (y, p, n);
+        }
+    };
+    auto walkWith = [&] (auto nonZeroRule, auto skip)
+    {
+        constexpr bool rule = decltype (nonZeroRule)::value, skipCovered = decltype (skip)::value;
+        if (deferring)
+        {
+            eachRow ([&] (int y, const juce::uint32* p, int n)
+                     {
+                         DeferredSink sink { ops, y };
+                         walkRow<rule, false> (p, n, sink, nullptr, width);
+                     });
+            return;
+        }
+        withPixelType (image,
+                       [&] (auto* type)
+                       {
+                           using Pixel = std::remove_pointer_t<decltype (type)>;
+                           eachRow ([&] (int y, const juce::uint32* p, int n)
+                                    {
+                                        ImageSink<Pixel> sink { linePointer<Pixel> (image, y), colour };
+                                        walkRow<rule, skipCovered> (p, n, sink, covered.data() + (size_t) (y * words), width);
+                                    });
+                       });
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    if (nonZero)
+        skippingCovered ? walkWith (Yes(), Yes()) : walkWith (Yes(), No());
+    else
+        skippingCovered ? walkWith (No(), Yes()) : walkWith (No(), No());
+}
+
+int GraphRasteriser::coveredWords() const
+{
+    return (width + 63) / 64;
+}
+
+void GraphRasteriser::draw (juce::Image::BitmapData& image, const std::vector<Layer>& layers)
+{
+    // A kept pixel holds its row in 16 bits.
+    size_t firstLate = layers.size();
+    while (image.height <= 32767 && firstLate > 0 && layers[firstLate - 1].thickness > 0.0f)
+        --firstLate;
+
+    // The lines on top first, into a list.
+    ops.clear();
+    lateEnds.clear();
+    deferring = true;
+    for (size_t i = firstLate; i < layers.size(); ++i)
+    {
+        stroke (image, *layers[i].path, juce::PathStrokeType (layers[i].thickness), layers[i].colour);
+        lateEnds.push_back (ops.size());
+    }
+    deferring = false;
+
+    // The pixels they set to an opaque colour whatever lies under them.
+    width = std::min (image.width, maxWidth);
+    height = image.height;
+    const int words = coveredWords();
+    covered.assign ((size_t) (words * height), 0);
+    bool anyCovered = false;
+    for (size_t i = firstLate, from = 0; i < layers.size(); from = lateEnds[i - firstLate], ++i)
+    {
+        if (layers[i].colour.getAlpha() != 0xff)
+            continue;
+        for (size_t k = from; k < lateEnds[i - firstLate]; ++k)
+        {
+            const PixelOp& op = ops[k];
+            if (op.level < 255)
+                continue;
+            juce::uint64* row = covered.data() + (size_t) (op.y * words);
+            for (int x = op.x, end = op.x + std::max (1, (int) op.pixels); x < end; ++x)
+                row[x >> 6] |= juce::uint64 (1) << (x & 63);
+            anyCovered = true;
+        }
+    }
+
+    skippingCovered = anyCovered;
+    for (size_t i = 0; i < firstLate; ++i)
+    {
+        if (layers[i].thickness > 0.0f)
+            stroke (image, *layers[i].path, juce::PathStrokeType (layers[i].thickness), layers[i].colour);
+        else
+            fillLeftToRight (image, *layers[i].path, layers[i].colour);
+    }
+    skippingCovered = false;
+
     withPixelType (image,
                    [&] (auto* type)
                    {
                        using Pixel = std::remove_pointer_t<decltype (type)>;
-                       auto walk = nonZero ? walkRow<Pixel, true> : walkRow<Pixel, false>;
-                       for (int y = 0; y < height; ++y)
-                       {
-                           juce::uint32* const p = out + rowStart[(size_t) y];
-                           const int n = rowStart[(size_t) y + 1] - rowStart[(size_t) y];
-                           if (n == 0)
-                               continue;
-                           sort (p, n);
-                           walk (p, n, linePointer<Pixel> (image, y), colour);
-                       }
+                       for (size_t i = firstLate, from = 0; i < layers.size(); from = lateEnds[i - firstLate], ++i)
+                           for (size_t k = from; k < lateEnds[i - firstLate]; ++k)
+                           {
+                               const PixelOp& op = ops[k];
+                               ImageSink<Pixel> sink { linePointer<Pixel> (image, op.y), layers[i].colour };
+                               if (op.pixels == 0)
+                                   sink.pixel (op.x, op.level);
+                               else
+                                   sink.run (op.x, op.pixels, op.level);
+                           }
                    });
 }
 

@@ -29,6 +29,30 @@ public:
     void stroke (juce::Image::BitmapData& image, const juce::Path& path, const juce::PathStrokeType& type,
                  juce::PixelARGB colour);
 
+    // Something to draw: an area, its sub-paths from left to right as
+    // fillLeftToRight expects, or a line.
+    struct Layer
+    {
+        const juce::Path* path;
+        juce::PixelARGB colour;
+        float thickness; // 0 for an area
+    };
+
+    // The layers one over the other, pixel for pixel as the framework would
+    // draw them in turn. The lines after the last area are worked out first
+    // and drawn last; where they set a pixel to an opaque colour whatever
+    // lies under it, the layers before them need not work out what they
+    // would leave there.
+    void draw (juce::Image::BitmapData& image, const std::vector<Layer>& layers);
+
+    // A pixel or a run of pixels a line sets, kept to be drawn later: the
+    // coverage of a pixel (pixels 0) or the level of a run.
+    struct PixelOp
+    {
+        juce::int16 y, x, pixels;
+        juce::uint8 level;
+    };
+
     // The widest image it fills: x takes the bits of a point above its
     // winding's ten.
     static constexpr int maxWidth = 16383;
@@ -46,6 +70,7 @@ private:
     void fillEdgesAnyOrder (juce::Image::BitmapData& image, juce::PixelARGB colour);
     void addEdge (float x1, float y1, float x2, float y2);
     void bucketPoints();
+    int coveredWords() const;
     template <typename Sort>
     void renderRows (juce::Image::BitmapData& image, juce::PixelARGB colour, Sort&& sort);
 
@@ -57,5 +82,10 @@ private:
     std::vector<juce::uint32> points, pointScratch;
     std::vector<int> rowCounts, rowStart;
     StrokeOutline outline;
+    // Lines to be drawn later, and the pixels they cover, a bit a pixel.
+    bool deferring = false, skippingCovered = false;
+    std::vector<PixelOp> ops;
+    std::vector<size_t> lateEnds;
+    std::vector<juce::uint64> covered;
     juce::Path strokeScratch;
 };
