@@ -297,3 +297,60 @@ TEST (GraphRasteriser, LeftToRightFillsAsTheFrameworkDoesAndSoDoesAPathThatRunsB
         EXPECT_EQ (differences (drawn, expected), "") << c.name;
     }
 }
+
+// Layers drawn as one list: the lines after the last area are worked out
+// first and the areas skip what those lines cover. The picture must be the
+// framework's drawing of the layers in turn, whether the lines on top are
+// opaque or not and whatever lies among the areas.
+TEST (GraphRasteriser, LayersDrawnTogetherAsTheFrameworkDrawsThemInTurn)
+{
+    const auto curve = spectrum (4096, 14), lower = spectrum (4096, 15);
+    const auto input = area (curve), output = runs (lower), outline = line (lower), threshold = line (spectrum (512, 16));
+    struct Layer
+    {
+        const juce::Path* path;
+        juce::Colour colour;
+        float thickness;
+    };
+    const juce::Colour blue (0xff2e2edb), brown (0xff9e7408);
+    const struct
+    {
+        const char* name;
+        std::vector<Layer> layers;
+    } cases[] = {
+        { "areas under opaque lines",
+          { { &input, opaque, 0.0f }, { &output, blue, 0.0f }, { &outline, blue, 1.0f }, { &threshold, brown, 2.0f } } },
+        { "a translucent line on top, a line among the areas",
+          { { &input, opaque, 0.0f },
+            { &outline, opaque, 1.0f },
+            { &output, translucent, 0.0f },
+            { &threshold, translucent, 3.0f },
+            { &outline, opaque, 2.0f } } },
+        { "lines only", { { &outline, opaque, 1.0f }, { &threshold, translucent, 2.0f } } },
+    };
+
+    GraphRasteriser rasteriser;
+    const auto base = backdrop (juce::Image::RGB);
+    for (auto& c : cases)
+    {
+        auto expected = base.createCopy(), drawn = base.createCopy();
+        std::vector<GraphRasteriser::Layer> layers;
+        {
+            juce::Graphics g (expected);
+            for (auto& layer : c.layers)
+            {
+                g.setColour (layer.colour);
+                if (layer.thickness > 0.0f)
+                    g.strokePath (*layer.path, juce::PathStrokeType (layer.thickness));
+                else
+                    g.fillPath (*layer.path);
+                layers.push_back ({ layer.path, layer.colour.getPixelARGB(), layer.thickness });
+            }
+        }
+        {
+            juce::Image::BitmapData pixels (drawn, juce::Image::BitmapData::readWrite);
+            rasteriser.draw (pixels, layers);
+        }
+        EXPECT_EQ (differences (drawn, expected), "") << c.name;
+    }
+}
