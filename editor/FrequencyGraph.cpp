@@ -154,13 +154,23 @@ void FrequencyGraph::update()
     int bins = 0;
     const float* curves[vesk::DisplayHandOver::numCurves] = {};
 
+    std::uint64_t sequence = 0;
     if (displayData != nullptr)
     {
         const auto& snapshot = displayData->latest();
         bins = snapshot.bins;
+        sequence = snapshot.sequence;
         for (int c = 0; c < vesk::DisplayHandOver::numCurves; ++c)
             curves[c] = snapshot.curves[(size_t) c].data();
     }
+
+    // The engine may publish less often than the graph ticks (a long frame
+    // at a fine resolution): the same publication, highlight, size and scale
+    // give the same paths.
+    const UpdateKey key { displayData.get(), sequence, hoveredRow (controls), getWidth(), getHeight(), bottomDb, topDb };
+    if (key == lastUpdate)
+        return;
+    lastUpdate = key;
 
     inputPath = buildCurvePath (curves[inputCurve], bins, bottomDb, topDb, true);
 
@@ -301,25 +311,57 @@ void FrequencyGraph::paintCurvesIntoFrame (juce::Graphics& g)
     if (w <= 0 || h <= 0)
         return;
     if (frame.getWidth() != w || frame.getHeight() != h)
+    {
         frame = juce::Image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+        frameDrawn = false;
+    }
 
     {
         juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
-        juce::PixelRGB background;
-        background.set (backgroundColour.getPixelARGB());
-        for (int y = 0; y < h; ++y)
-        {
-            auto* line = reinterpret_cast<juce::PixelRGB*> (pixels.getLinePointer (y));
-            std::fill (line, line + w, background);
-        }
-
         layers.clear();
         drawCurves ([this] (const juce::Path& path, juce::Colour colour)
                     { layers.push_back ({ &path, colour.getPixelARGB(), 0.0f }); },
                     [this] (const juce::Path& path, float thickness, juce::Colour colour)
                     { layers.push_back ({ &path, colour.getPixelARGB(), thickness }); });
-        rasteriser.draw (pixels, layers);
+        if (! frameDrawn || drawnBackground != backgroundColour || ! frameShows (layers))
+        {
+            juce::PixelRGB background;
+            background.set (backgroundColour.getPixelARGB());
+            for (int y = 0; y < h; ++y)
+            {
+                auto* line = reinterpret_cast<juce::PixelRGB*> (pixels.getLinePointer (y));
+                std::fill (line, line + w, background);
+            }
+            rasteriser.draw (pixels, layers);
+            remember (layers);
+            drawnBackground = backgroundColour;
+            frameDrawn = true;
+        }
     }
 
     g.drawImageAt (frame, 0, 0);
 }
+
+// Whether the frame already holds these layers: the same paths, colours and
+// thicknesses as when it was last drawn.
+bool FrequencyGraph::frameShows (const std::vector<GraphRasteriser::Layer>& wanted) const
+{
+    if (wanted.size() != drawnLayers.size())
+        return false;
+    for (size_t i = 0; i < wanted.size(); ++i)
+    {
+        const auto& drawn = drawnLayers[i];
+        if (wanted[i].thickness != drawn.thickness || wanted[i].colour.getNativeARGB() != drawn.colour.getNativeARGB()
+            || *wanted[i].path != drawn.path)
+            return false;
+    }
+    return true;
+}
+
+void FrequencyGraph::remember (const std::vector<GraphRasteriser::Layer>& drawn)
+{
+    drawnLayers.resize (drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+        drawnLayers[i] = { *drawn[i].path, drawn[i].colour, drawn[i].thickness };
+}
+

@@ -79,6 +79,36 @@ private:
 
     GraphRasteriser rasteriser;
     std::vector<GraphRasteriser::Layer> layers;
+
+    // What the frame holds, so that a tick with nothing new only copies it.
+    struct DrawnLayer
+    {
+        juce::Path path;
+        juce::PixelARGB colour;
+        float thickness = 0.0f;
+    };
+    std::vector<DrawnLayer> drawnLayers;
+    juce::Colour drawnBackground;
+    bool frameDrawn = false;
+    bool frameShows (const std::vector<GraphRasteriser::Layer>&) const;
+    void remember (const std::vector<GraphRasteriser::Layer>&);
+
+    // What the paths were last built from.
+    struct UpdateKey
+    {
+        const void* source = nullptr;
+        std::uint64_t sequence = 0;
+        const void* highlight = nullptr;
+        int width = -1, height = -1;
+        float bottom = 0.0f, top = 0.0f;
+
+        bool operator== (const UpdateKey& o) const
+        {
+            return source == o.source && sequence == o.sequence && highlight == o.highlight && width == o.width
+                   && height == o.height && bottom == o.bottom && top == o.top;
+        }
+    };
+    UpdateKey lastUpdate;
     juce::Image frame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyGraph)

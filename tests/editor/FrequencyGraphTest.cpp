@@ -265,6 +265,56 @@ TEST (FrequencyGraph, AtAScaleOtherThanOneTheFrameworkDrawsTheCurves)
     EXPECT_EQ (differingPixels (image, expected), 0);
 }
 
+// Ticks with nothing new reuse what the last one drew; anything new, from a
+// publication, the mouse, a colour or a path set from outside, is drawn.
+TEST (FrequencyGraph, ATickWithNothingNewShowsTheSamePictureAndAnythingNewIsDrawn)
+{
+    GraphFixture f;
+    const auto framework = [&f]
+    { return pixels::render (310, 240, juce::Colours::black, [&f] (juce::Graphics& c) { drawWithTheFramework (c, f.graph); }); };
+
+    f.handOver->publish (noisyCurves (4096));
+    const auto first = f.render();
+    EXPECT_EQ (differingPixels (first, framework()), 0) << "first tick";
+    EXPECT_EQ (differingPixels (f.render(), first), 0) << "no new publication";
+
+    auto next = noisyCurves (4096);
+    for (auto& level : next.inputLevels)
+        level -= 7.0f;
+    f.handOver->publish (next);
+    const auto second = f.render();
+    EXPECT_GT (differingPixels (second, first), 1000) << "a new publication";
+    EXPECT_EQ (differingPixels (second, framework()), 0) << "a new publication";
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        { "the mouse over a control", [&f] { f.records[ParamIndex::bias].hovered = true; } },
+        { "a colour", [&f] { f.graph.outputFillColour = juce::Colour (0xff20a040); } },
+        { "the background", [&f] { f.graph.backgroundColour = juce::Colour (0xff303030); } },
+        { "a path set from outside",
+          [&f]
+          {
+              juce::Path p;
+              p.addTriangle (20.0f, 230.0f, 150.0f, 30.0f, 290.0f, 230.0f);
+              f.graph.inputPath = p;
+          } },
+    };
+    auto previous = second;
+    for (auto& c : changes)
+    {
+        c.change();
+        const auto image = c.name == std::string ("a path set from outside")
+                               ? f.graph.createComponentSnapshot (f.graph.getLocalBounds())
+                               : f.render();
+        EXPECT_GT (differingPixels (image, previous), 100) << c.name;
+        EXPECT_EQ (differingPixels (image, framework()), 0) << c.name;
+        previous = image;
+    }
+}
+
 TEST (FrequencyGraph, HighlightFollowsTheFirstHoveredRow)
 {
     // Each highlightable curve flat at its own height.
