@@ -178,8 +178,10 @@ void benchmarkGraph()
     constexpr int blocksPerFrame = 3;
 
     std::printf ("\nEditor graph, one frame (update + paint into a 310 x 240 image), engine running between frames\n");
-    std::printf ("(median of %d frames; CPU time of the message thread)\n", frames);
-    std::printf ("%6s %12s %12s %12s %12s\n", "bins", "highlight", "update us", "paint us", "frame us");
+    std::printf ("(median of %d frames; CPU time of the message thread; \"new\": the frames whose tick found a new\n"
+                 " publication of the curves, the others redraw nothing and only copy the last picture)\n", frames);
+    std::printf ("%6s %10s %10s %10s %10s %10s %10s %8s\n", "bins", "highlight", "update us", "paint us", "frame us",
+                 "new us", "mean us", "new %");
 
     const struct
     {
@@ -198,11 +200,12 @@ void benchmarkGraph()
         graph.controls = running.processor.info;
         juce::Image image (juce::Image::ARGB, 310, 240, true);
 
-        std::vector<double> updates, paints, totals;
+        std::vector<double> updates, paints, totals, fresh;
         for (int frame = 0; frame < warmUpFrames + frames; ++frame)
         {
             for (int b = 0; b < blocksPerFrame; ++b)
                 running.processBlock();
+            const bool newCurves = ! graph.displayData->lastPublicationTaken();
 
             const double t0 = bench::threadCpuSeconds();
             graph.update();
@@ -218,13 +221,20 @@ void benchmarkGraph()
                 updates.push_back ((t1 - t0) * 1.0e6);
                 paints.push_back ((t2 - t1) * 1.0e6);
                 totals.push_back ((t2 - t0) * 1.0e6);
+                if (newCurves)
+                    fresh.push_back ((t2 - t0) * 1.0e6);
             }
         }
 
-        std::printf ("%6d %12s %12.1f %12.1f %12.1f\n", running.processor.engine.hop, c.highlight ? "Bias" : "none",
-                     median (updates), median (paints), median (totals));
+        double mean = 0.0;
+        for (double t : totals)
+            mean += t / (double) totals.size();
+        std::printf ("%6d %10s %10.1f %10.1f %10.1f %10.1f %10.1f %8.0f\n", running.processor.engine.hop,
+                     c.highlight ? "Bias" : "none", median (updates), median (paints), median (totals),
+                     fresh.empty() ? 0.0 : median (fresh), mean, 100.0 * (double) fresh.size() / (double) totals.size());
     }
-    std::printf ("(aims: at most 500 us a frame at 512 bins, 2000 us at 4096 bins)\n");
+    std::printf ("(aims: at most 500 us a frame at 512 bins, 2000 us at 4096 bins; the \"new\" column is the cost of a\n"
+                 " frame that draws new curves)\n");
 }
 } // namespace
 
