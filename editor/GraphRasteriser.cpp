@@ -510,11 +510,11 @@ void GraphRasteriser::renderRows (juce::Image::BitmapData& image, juce::PixelARG
     auto walkWith = [&] (auto nonZeroRule, auto skip)
     {
         constexpr bool rule = decltype (nonZeroRule)::value, skipCovered = decltype (skip)::value;
-        if (deferring)
+        if (deferTo != nullptr)
         {
             eachRow ([&] (int y, const juce::uint32* p, int n)
                      {
-                         DeferredSink sink { ops, y };
+                         DeferredSink sink { *deferTo, y };
                          walkRow<rule, false> (p, n, sink, nullptr, width);
                      });
             return;
@@ -550,16 +550,28 @@ void GraphRasteriser::draw (juce::Image::BitmapData& image, const std::vector<La
     while (image.height <= 32767 && firstLate > 0 && layers[firstLate - 1].thickness > 0.0f)
         --firstLate;
 
-    // The lines on top first, into a list.
-    ops.clear();
-    lateEnds.clear();
-    deferring = true;
+    // The lines on top first, each into a list of its own; a line drawn
+    // as last time, on an image of the same size, keeps its list.
+    const size_t lateCount = layers.size() - firstLate;
+    if (late.size() < lateCount)
+        late.resize (lateCount);
     for (size_t i = firstLate; i < layers.size(); ++i)
     {
-        stroke (image, *layers[i].path, juce::PathStrokeType (layers[i].thickness), layers[i].colour);
-        lateEnds.push_back (ops.size());
+        LateLine& line = late[i - firstLate];
+        const Layer& layer = layers[i];
+        if (line.drawn && line.thickness == layer.thickness && line.width == image.width && line.height == image.height
+            && line.path == *layer.path)
+            continue;
+        line.drawn = true;
+        line.thickness = layer.thickness;
+        line.width = image.width;
+        line.height = image.height;
+        line.path = *layer.path;
+        line.ops.clear();
+        deferTo = &line.ops;
+        stroke (image, *layer.path, juce::PathStrokeType (layer.thickness), layer.colour);
+        deferTo = nullptr;
     }
-    deferring = false;
 
     // The pixels they set to an opaque colour whatever lies under them.
     width = std::min (image.width, maxWidth);
@@ -567,13 +579,12 @@ void GraphRasteriser::draw (juce::Image::BitmapData& image, const std::vector<La
     const int words = coveredWords();
     covered.assign ((size_t) (words * height), 0);
     bool anyCovered = false;
-    for (size_t i = firstLate, from = 0; i < layers.size(); from = lateEnds[i - firstLate], ++i)
+    for (size_t i = firstLate; i < layers.size(); ++i)
     {
         if (layers[i].colour.getAlpha() != 0xff)
             continue;
-        for (size_t k = from; k < lateEnds[i - firstLate]; ++k)
+        for (const PixelOp& op : late[i - firstLate].ops)
         {
-            const PixelOp& op = ops[k];
             if (op.level < 255)
                 continue;
             juce::uint64* row = covered.data() + (size_t) (op.y * words);
@@ -597,10 +608,9 @@ void GraphRasteriser::draw (juce::Image::BitmapData& image, const std::vector<La
                    [&] (auto* type)
                    {
                        using Pixel = std::remove_pointer_t<decltype (type)>;
-                       for (size_t i = firstLate, from = 0; i < layers.size(); from = lateEnds[i - firstLate], ++i)
-                           for (size_t k = from; k < lateEnds[i - firstLate]; ++k)
+                       for (size_t i = firstLate; i < layers.size(); ++i)
+                           for (const PixelOp& op : late[i - firstLate].ops)
                            {
-                               const PixelOp& op = ops[k];
                                ImageSink<Pixel> sink { linePointer<Pixel> (image, op.y), layers[i].colour };
                                if (op.pixels == 0)
                                    sink.pixel (op.x, op.level);

@@ -82,10 +82,19 @@ private:
     std::vector<juce::uint32> points, pointScratch;
     std::vector<int> rowCounts, rowStart;
     StrokeOutline outline;
-    // Lines to be drawn later, and the pixels they cover, a bit a pixel.
-    bool deferring = false, skippingCovered = false;
-    std::vector<PixelOp> ops;
-    std::vector<size_t> lateEnds;
+    // Lines to be drawn later, each with what it was worked out from, and
+    // the pixels they cover, a bit a pixel.
+    struct LateLine
+    {
+        bool drawn = false;
+        float thickness = 0.0f;
+        int width = 0, height = 0;
+        juce::Path path;
+        std::vector<PixelOp> ops;
+    };
+    std::vector<LateLine> late;
+    std::vector<PixelOp>* deferTo = nullptr;
+    bool skippingCovered = false;
     std::vector<juce::uint64> covered;
     juce::Path strokeScratch;
 };

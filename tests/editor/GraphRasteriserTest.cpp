@@ -327,30 +327,41 @@ TEST (GraphRasteriser, LayersDrawnTogetherAsTheFrameworkDrawsThemInTurn)
             { &threshold, translucent, 3.0f },
             { &outline, opaque, 2.0f } } },
         { "lines only", { { &outline, opaque, 1.0f }, { &threshold, translucent, 2.0f } } },
+        { "the same lines, one thicker", { { &outline, opaque, 3.0f }, { &threshold, translucent, 2.0f } } },
     };
 
+    // Each case twice, the second time with other colours over another
+    // background: the lines on top are the same and keep their lists.
     GraphRasteriser rasteriser;
-    const auto base = backdrop (juce::Image::RGB);
     for (auto& c : cases)
-    {
+        for (int round = 0; round < 2; ++round)
+        {
+        auto base = backdrop (juce::Image::RGB);
+        if (round == 1)
+        {
+            juce::Graphics g (base);
+            g.fillAll (juce::Colour (0x60204080));
+        }
         auto expected = base.createCopy(), drawn = base.createCopy();
         std::vector<GraphRasteriser::Layer> layers;
         {
             juce::Graphics g (expected);
             for (auto& layer : c.layers)
             {
-                g.setColour (layer.colour);
+                const auto colour = round == 0 ? layer.colour
+                                               : (layer.colour.isOpaque() ? juce::Colour (0xff10a050) : layer.colour.withRotatedHue (0.3f));
+                g.setColour (colour);
                 if (layer.thickness > 0.0f)
                     g.strokePath (*layer.path, juce::PathStrokeType (layer.thickness));
                 else
                     g.fillPath (*layer.path);
-                layers.push_back ({ layer.path, layer.colour.getPixelARGB(), layer.thickness });
+                layers.push_back ({ layer.path, colour.getPixelARGB(), layer.thickness });
             }
         }
         {
             juce::Image::BitmapData pixels (drawn, juce::Image::BitmapData::readWrite);
             rasteriser.draw (pixels, layers);
         }
-        EXPECT_EQ (differences (drawn, expected), "") << c.name;
+        EXPECT_EQ (differences (drawn, expected), "") << c.name << (round == 1 ? ", drawn again" : "");
     }
 }
