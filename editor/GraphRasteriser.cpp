@@ -243,12 +243,12 @@ inline void withPixelType (const juce::Image::BitmapData& image, Draw&& draw)
         draw ((juce::PixelARGB*) nullptr);
 }
 
-// Sorts by insertion, giving up (false, the points all still there) once it
-// has taken more than budget moves.
-bool insertionSort (juce::uint32* p, int n, long budget)
+// Sorts by insertion, the first points already in order, giving up (false,
+// the points all still there) once it has taken more than budget moves.
+bool insertionSort (juce::uint32* p, int n, long budget, int inOrder = 1)
 {
     long moves = 0;
-    for (int i = 1; i < n; ++i)
+    for (int i = std::max (1, inOrder); i < n; ++i)
     {
         const juce::uint32 v = p[i];
         int j = i;
@@ -313,7 +313,14 @@ void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int rightLimit)
 // a row that takes many moves is sorted outright.
 void sortNearlySorted (juce::uint32* p, int n)
 {
-    if (! insertionSort (p, n, 8L * n + 64))
+    // Most rows are in order already: find the first point out of order
+    // before sorting anything.
+    int first = 1;
+    while (first < n && p[first - 1] <= p[first])
+        ++first;
+    if (first >= n)
+        return;
+    if (! insertionSort (p, n, 8L * n + 64, first))
         std::sort (p, p + n);
 }
 } // namespace
