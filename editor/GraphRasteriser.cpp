@@ -262,49 +262,46 @@ bool insertionSort (juce::uint32* p, int n, long budget, int inOrder = 1)
 }
 
 // Sorts a row's points by x: by insertion when there are few, else by
-// radix, nine bits of x a pass, least significant first, every pass counted
-// in one read.
-template <size_t passes>
-void radixSort (juce::uint32* p, int n, juce::uint32* scratch)
-{
-    int offset[passes][512] = {};
-    for (int i = 0; i < n; ++i)
-        for (size_t d = 0; d < passes; ++d)
-            ++offset[d][(p[i] >> (windingBits + 9 * d)) & 511u];
-    for (size_t d = 0; d < passes; ++d)
-        for (int i = 0, sum = 0; i < 512; ++i)
-        {
-            const int c = offset[d][i];
-            offset[d][i] = sum;
-            sum += c;
-        }
-
-    juce::uint32* from = p;
-    juce::uint32* to = scratch;
-    for (size_t d = 0; d < passes; ++d)
-    {
-        for (int i = 0; i < n; ++i)
-            to[offset[d][(from[i] >> (windingBits + 9 * d)) & 511u]++] = from[i];
-        std::swap (from, to);
-    }
-    if (from != p)
-        std::copy (from, from + n, p);
-}
-
-void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int rightLimit)
+// radix, first by the subpixel, then by the pixel. The counts stay zero
+// between rows, and only the pixels the row's points lie in are summed and
+// cleared again.
+void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int* subPixelCounts, int* pixelCounts)
 {
     if (n < 64)
     {
         insertionSort (p, n, (long) n * n);
         return;
     }
-    const auto largest = (juce::uint32) (rightLimit - 1);
-    if ((largest >> 9) == 0)
-        radixSort<1> (p, n, scratch);
-    else if ((largest >> 18) == 0)
-        radixSort<2> (p, n, scratch);
-    else
-        radixSort<3> (p, n, scratch);
+
+    constexpr int pixelShift = windingBits + 8;
+    int first = (int) (p[0] >> pixelShift), last = first;
+    for (int i = 0; i < n; ++i)
+    {
+        const juce::uint32 v = p[i];
+        const int pixel = (int) (v >> pixelShift);
+        ++subPixelCounts[(v >> windingBits) & 0xff];
+        ++pixelCounts[pixel];
+        first = std::min (first, pixel);
+        last = std::max (last, pixel);
+    }
+    for (int i = 0, sum = 0; i < subPixels; ++i)
+    {
+        const int c = subPixelCounts[i];
+        subPixelCounts[i] = sum;
+        sum += c;
+    }
+    for (int i = first, sum = 0; i <= last; ++i)
+    {
+        const int c = pixelCounts[i];
+        pixelCounts[i] = sum;
+        sum += c;
+    }
+    for (int i = 0; i < n; ++i)
+        scratch[subPixelCounts[(p[i] >> windingBits) & 0xff]++] = p[i];
+    for (int i = 0; i < n; ++i)
+        p[pixelCounts[scratch[i] >> pixelShift]++] = scratch[i];
+    std::fill (subPixelCounts, subPixelCounts + subPixels, 0);
+    std::fill (pixelCounts + first, pixelCounts + last + 1, 0);
 }
 
 // Left to right, a row's points are in order but where an edge's points
@@ -435,8 +432,11 @@ void GraphRasteriser::fillEdgesAnyOrder (juce::Image::BitmapData& image, juce::P
     bucketPoints();
     if ((int) pointScratch.size() < largestRow)
         pointScratch.resize ((size_t) largestRow);
-    const int rightLimit = subPixels * width;
-    renderRows (image, colour, [this, rightLimit] (juce::uint32* p, int n) { sortByRadix (p, n, pointScratch.data(), rightLimit); });
+    subPixelCounts.resize ((size_t) subPixels, 0);
+    if ((int) pixelCounts.size() < width)
+        pixelCounts.resize ((size_t) width, 0);
+    renderRows (image, colour, [this] (juce::uint32* p, int n)
+                { sortByRadix (p, n, pointScratch.data(), subPixelCounts.data(), pixelCounts.data()); });
 }
 
 void GraphRasteriser::fillLeftToRight (juce::Image::BitmapData& image, const juce::Path& path, juce::PixelARGB colour)

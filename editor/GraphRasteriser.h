@@ -80,6 +80,8 @@ private:
     // Each row's points, row after row: x above the lower ten bits, the
     // winding change plus 256 in them.
     std::vector<juce::uint32> points, pointScratch;
+    // A stroke's rows are sorted by radix with these counts, zero between rows.
+    std::vector<int> subPixelCounts, pixelCounts;
     std::vector<int> rowCounts, rowStart;
     StrokeOutline outline;
     // Lines to be drawn later, each with what it was worked out from, and
