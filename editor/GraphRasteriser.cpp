@@ -190,8 +190,8 @@ inline int edgeX (const Edge& e, int y, int step, int rightLimit)
 // The points an edge gives the rows it crosses, top to bottom: emit (row, x,
 // winding change). A steep edge gives each row one point, a whole row's
 // height except at its ends.
-template <typename Emit>
-inline void forEachPoint (const Edge& e, int rightLimit, Emit&& emit)
+template <typename Emit, typename EmitFullRows>
+inline void forEachPoint (const Edge& e, int rightLimit, Emit&& emit, EmitFullRows&& emitFullRows)
 {
     int y = e.y1;
     if (e.stepSize == subPixels)
@@ -211,9 +211,7 @@ inline void forEachPoint (const Edge& e, int rightLimit, Emit&& emit)
 
         if ((y & 0xff) != 0)
             emit (y / subPixels, edgeX (e, y, subPixels - (y & 0xff), rightLimit), e.direction * (subPixels - (y & 0xff)));
-        const int level = e.direction * subPixels;
-        for (int row = firstFull; row < endFull; ++row)
-            emit (row, edgeX (e, row * subPixels, subPixels, rightLimit), level);
+        emitFullRows (e, firstFull, endFull, rightLimit);
         if ((e.y2 & 0xff) != 0)
             emit (endFull, edgeX (e, endFull * subPixels, e.y2 & 0xff, rightLimit), e.direction * (e.y2 & 0xff));
         return;
@@ -494,8 +492,28 @@ void GraphRasteriser::bucketPoints()
 
     juce::uint32* const out = points.data();
     int* const next = rowCounts.data();
+    auto emit = [out, next] (int row, int x, int level) { out[next[row]++] = packPoint (x, level); };
+    // A steep edge's whole rows: x at each row's middle, one row's height
+    // on from the last. Rounding keeps the order of the values it rounds, so
+    // where the first and last rows need no clamp, no row between does.
+    auto emitFullRows = [out, next, emit] (const Edge& e, int firstRow, int endRow, int limit)
+    {
+        const int level = e.direction * subPixels;
+        const int firstX = juce::roundToInt (e.startX + e.multiplier * ((firstRow * subPixels + subPixels / 2) - e.startY));
+        const int lastX = juce::roundToInt (e.startX + e.multiplier * (((endRow - 1) * subPixels + subPixels / 2) - e.startY));
+        if (std::min (firstX, lastX) < 0 || std::max (firstX, lastX) >= limit)
+        {
+            for (int row = firstRow; row < endRow; ++row)
+                emit (row, edgeX (e, row * subPixels, subPixels, limit), level);
+            return;
+        }
+        const juce::uint32 tag = (juce::uint32) (level + subPixels);
+        double t = (double) ((firstRow * subPixels + subPixels / 2) - e.startY);
+        for (int row = firstRow; row < endRow; ++row, t += (double) subPixels)
+            out[next[row]++] = ((juce::uint32) juce::roundToInt (e.startX + e.multiplier * t) << windingBits) | tag;
+    };
     for (const auto& e : edges)
-        forEachPoint (e, rightLimit, [out, next] (int row, int x, int level) { out[next[row]++] = packPoint (x, level); });
+        forEachPoint (e, rightLimit, emit, emitFullRows);
 }
 
 template <typename Sort>
