@@ -4,6 +4,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
+
 // The arithmetic below is the software renderer's own, step by step (float
 // and double where it uses them, its rounding and its integer divisions), so
 // that every row gets the very points and every pixel the very value the
@@ -241,22 +245,17 @@ inline void withPixelType (const juce::Image::BitmapData& image, Draw&& draw)
         draw ((juce::PixelARGB*) nullptr);
 }
 
-// Sorts by insertion, the first points already in order, giving up (false,
-// the points all still there) once it has taken more than budget moves.
-bool insertionSort (juce::uint32* p, int n, long budget, int inOrder = 1)
+// Sorts by insertion.
+void insertionSort (juce::uint32* p, int n)
 {
-    long moves = 0;
-    for (int i = std::max (1, inOrder); i < n; ++i)
+    for (int i = 1; i < n; ++i)
     {
         const juce::uint32 v = p[i];
         int j = i;
         for (; j > 0 && p[j - 1] > v; --j)
             p[j] = p[j - 1];
         p[j] = v;
-        if ((moves += i - j) > budget)
-            return false;
     }
-    return true;
 }
 
 // Sorts a row's points by x: by insertion when there are few, else by
@@ -267,7 +266,7 @@ void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int* subPixelCo
 {
     if (n < 64)
     {
-        insertionSort (p, n, (long) n * n);
+        insertionSort (p, n);
         return;
     }
 
@@ -302,21 +301,52 @@ void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int* subPixelCo
     std::fill (pixelCounts + first, pixelCounts + last + 1, 0);
 }
 
+// The index of the first point below the one before it, or n.
+int firstOutOfOrder (const juce::uint32* p, int n)
+{
+    int i = 1;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four at a time, unsigned compared as signed with the top bit flipped.
+    const __m128i flip = _mm_set1_epi32 ((int) 0x80000000u);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128i before = _mm_xor_si128 (_mm_loadu_si128 ((const __m128i*) (p + i - 1)), flip);
+        const __m128i here = _mm_xor_si128 (_mm_loadu_si128 ((const __m128i*) (p + i)), flip);
+        if (_mm_movemask_epi8 (_mm_cmpgt_epi32 (before, here)) != 0)
+            break;
+    }
+#endif
+    while (i < n && p[i - 1] <= p[i])
+        ++i;
+    return i;
+}
+
 // Left to right, a row's points are in order but where an edge's points
 // overshoot its ends (a shallow edge rounded to whole steps), so insertion
 // sorts them in about one pass; should a path be less orderly than promised,
 // a row that takes many moves is sorted outright.
 void sortNearlySorted (juce::uint32* p, int n)
 {
-    // Most rows are in order already: find the first point out of order
-    // before sorting anything.
-    int first = 1;
-    while (first < n && p[first - 1] <= p[first])
-        ++first;
-    if (first >= n)
-        return;
-    if (! insertionSort (p, n, 8L * n + 64, first))
-        std::sort (p, p + n);
+    // Most rows are in order already, and the rest nearly: skip ahead to
+    // each point below the one before it and move that one back into place.
+    const long budget = 8L * n + 64;
+    long moves = 0;
+    for (int i = firstOutOfOrder (p, n); i < n; i += firstOutOfOrder (p + i, n - i))
+    {
+        const juce::uint32 v = p[i];
+        int j = i;
+        do
+        {
+            p[j] = p[j - 1];
+            --j;
+        } while (j > 0 && p[j - 1] > v);
+        p[j] = v;
+        if ((moves += i - j) > budget)
+        {
+            std::sort (p, p + n);
+            return;
+        }
+    }
 }
 } // namespace
 
