@@ -271,11 +271,20 @@ TEST (GraphRasteriser, LeftToRightFillsAsTheFrameworkDoesAndSoDoesAPathThatRunsB
         std::reverse (curve.begin(), curve.end());
         return area (curve);
     };
+    // Runs in order, then one more far to the left: each row it crosses
+    // meets its points after all the others, out of order once.
+    auto oneBack = []
+    {
+        auto p = runs (spectrum (4096, 17));
+        p.addTriangle (12.5f, 239.0f, 30.25f, 3.0f, 41.0f, 239.0f);
+        return p;
+    };
     const Case cases[] = {
         { "spectrum area, 4096 bins", [] { return area (spectrum (4096, 10)); }, opaque },
         { "runs with gaps", [] { return runs (spectrum (4096, 11)); }, opaque },
         { "runs with gaps, translucent", [] { return runs (spectrum (512, 12)); }, translucent },
         { "right to left", backwards, opaque },
+        { "one sub-path back at the left, last", oneBack, opaque },
         { "curves", curves, opaque },
     };
 
