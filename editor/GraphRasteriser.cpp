@@ -538,6 +538,14 @@ void GraphRasteriser::bucketPoints()
             return;
         }
         const juce::uint32 tag = (juce::uint32) (level + subPixels);
+        if (e.multiplier == 0.0)
+        {
+            // A vertical edge: the same x in every row.
+            const juce::uint32 point = ((juce::uint32) firstX << windingBits) | tag;
+            for (int row = firstRow; row < endRow; ++row)
+                out[next[row]++] = point;
+            return;
+        }
         double t = (double) ((firstRow * subPixels + subPixels / 2) - e.startY);
         for (int row = firstRow; row < endRow; ++row, t += (double) subPixels)
             out[next[row]++] = ((juce::uint32) juce::roundToInt (e.startX + e.multiplier * t) << windingBits) | tag;
