@@ -589,7 +589,8 @@ void GraphRasteriser::renderRows (juce::Image::BitmapData& image, juce::PixelARG
                            eachRow ([&] (int y, const juce::uint32* p, int n)
                                     {
                                         ImageSink<Pixel> sink { linePointer<Pixel> (image, y), colour };
-                                        walkRow<rule, skipCovered> (p, n, sink, covered.data() + (size_t) (y * words), width);
+                                        const juce::uint64* rowCovered = skipCovered ? covered.data() + (size_t) (y * words) : nullptr;
+                                        walkRow<rule, skipCovered> (p, n, sink, rowCovered, width);
                                     });
                        });
     };
