@@ -178,16 +178,20 @@ void benchmarkGraph()
     constexpr int blocksPerFrame = 3;
 
     std::printf ("\nEditor graph, one frame (update + paint into a 310 x 240 image), engine running between frames\n");
+    std::printf ("(into an ARGB image as a Linux window's back buffer with shared memory is, and an RGB one as a\n"
+                 " Windows window's is: copying the graph's RGB picture into RGB is a plain copy)\n");
     std::printf ("(median of %d frames; CPU time of the message thread; \"new\": the frames whose tick found a new\n"
                  " publication of the curves, the others redraw nothing and only copy the last picture)\n", frames);
-    std::printf ("%6s %10s %10s %10s %10s %10s %10s %8s\n", "bins", "highlight", "update us", "paint us", "frame us",
-                 "new us", "mean us", "new %");
+    std::printf ("%6s %10s %6s %10s %10s %10s %10s %10s %8s\n", "bins", "highlight", "into", "update us", "paint us",
+                 "frame us", "new us", "mean us", "new %");
 
     const struct
     {
         int resolutionIndex;
         bool highlight;
-    } cases[] = { { 8, false }, { 8, true }, { 11, false }, { 11, true } };
+        juce::Image::PixelFormat into;
+    } cases[] = { { 8, false, juce::Image::ARGB }, { 8, true, juce::Image::ARGB },   { 11, false, juce::Image::ARGB },
+                  { 11, true, juce::Image::ARGB }, { 8, false, juce::Image::RGB },   { 11, false, juce::Image::RGB } };
 
     for (const auto& c : cases)
     {
@@ -198,7 +202,7 @@ void benchmarkGraph()
         graph.setSize (310, 240);
         graph.displayData = running.processor.engine.displayData();
         graph.controls = running.processor.info;
-        juce::Image image (juce::Image::ARGB, 310, 240, true);
+        juce::Image image (c.into, 310, 240, true);
 
         std::vector<double> updates, paints, totals, fresh;
         for (int frame = 0; frame < warmUpFrames + frames; ++frame)
@@ -229,8 +233,8 @@ void benchmarkGraph()
         double mean = 0.0;
         for (double t : totals)
             mean += t / (double) totals.size();
-        std::printf ("%6d %10s %10.1f %10.1f %10.1f %10.1f %10.1f %8.0f\n", running.processor.engine.hop,
-                     c.highlight ? "Bias" : "none", median (updates), median (paints), median (totals),
+        std::printf ("%6d %10s %6s %10.1f %10.1f %10.1f %10.1f %10.1f %8.0f\n", running.processor.engine.hop,
+                     c.highlight ? "Bias" : "none", c.into == juce::Image::RGB ? "RGB" : "ARGB", median (updates), median (paints), median (totals),
                      fresh.empty() ? 0.0 : median (fresh), mean, 100.0 * (double) fresh.size() / (double) totals.size());
     }
     std::printf ("(aims: at most 500 us a frame at 512 bins, 2000 us at 4096 bins; the \"new\" column is the cost of a\n"
