@@ -185,9 +185,16 @@ void walkRow (const juce::uint32* p, int n, Sink& sink, const juce::uint64* cove
     sink.pixel (x >> 8, accumulated >> 8);
 }
 
+// The edge's x at the middle of a step of its height, as the framework
+// rounds it, and then clamped to the image as the framework clamps it.
+inline int unclampedEdgeX (const Edge& e, int y, int step)
+{
+    return juce::roundToInt (e.startX + e.multiplier * ((y + (step >> 1)) - e.startY));
+}
+
 inline int edgeX (const Edge& e, int y, int step, int rightLimit)
 {
-    const int x = juce::roundToInt (e.startX + e.multiplier * ((y + (step >> 1)) - e.startY));
+    const int x = unclampedEdgeX (e, y, step);
     return x < 0 ? 0 : (x >= rightLimit ? rightLimit - 1 : x);
 }
 
@@ -245,19 +252,54 @@ inline void withPixelType (const juce::Image::BitmapData& image, Draw&& draw)
         draw ((juce::PixelARGB*) nullptr);
 }
 
-// Sorts by insertion.
-void insertionSort (juce::uint32* p, int n)
+// The index of the first point below the one before it, or n.
+int firstOutOfOrder (const juce::uint32* p, int n)
 {
-    for (int i = 1; i < n; ++i)
+    int i = 1;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four at a time, unsigned compared as signed with the top bit flipped.
+    const __m128i flip = _mm_set1_epi32 ((int) 0x80000000u);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128i before = _mm_xor_si128 (_mm_loadu_si128 ((const __m128i*) (p + i - 1)), flip);
+        const __m128i here = _mm_xor_si128 (_mm_loadu_si128 ((const __m128i*) (p + i)), flip);
+        if (_mm_movemask_epi8 (_mm_cmpgt_epi32 (before, here)) != 0)
+            break;
+    }
+#endif
+    while (i < n && p[i - 1] <= p[i])
+        ++i;
+    return i;
+}
+
+// Left to right, a row's points are in order but where an edge's points
+// overshoot its ends (a shallow edge rounded to whole steps), so insertion
+// sorts them in about one pass; a row that takes many moves (a path less
+// orderly than promised) is sorted outright. A stroke's short rows are
+// sorted here too.
+void sortNearlySorted (juce::uint32* p, int n)
+{
+    // Most rows are in order already, and the rest nearly: skip ahead to
+    // each point below the one before it and move that one back into place.
+    const long budget = 8L * n + 64;
+    long moves = 0;
+    for (int i = firstOutOfOrder (p, n); i < n; i += firstOutOfOrder (p + i, n - i))
     {
         const juce::uint32 v = p[i];
         int j = i;
-        for (; j > 0 && p[j - 1] > v; --j)
+        do
+        {
             p[j] = p[j - 1];
+            --j;
+        } while (j > 0 && p[j - 1] > v);
         p[j] = v;
+        if ((moves += i - j) > budget)
+        {
+            std::sort (p, p + n);
+            return;
+        }
     }
 }
-
 // Sorts a row's points by x: by insertion when there are few, else by
 // radix, first by the subpixel, then by the pixel. The counts stay zero
 // between rows, and only the pixels the row's points lie in are summed and
@@ -266,7 +308,7 @@ void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int* subPixelCo
 {
     if (n < 64)
     {
-        insertionSort (p, n);
+        sortNearlySorted (p, n);
         return;
     }
 
@@ -301,53 +343,6 @@ void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int* subPixelCo
     std::fill (pixelCounts + first, pixelCounts + last + 1, 0);
 }
 
-// The index of the first point below the one before it, or n.
-int firstOutOfOrder (const juce::uint32* p, int n)
-{
-    int i = 1;
-#if defined(__SSE2__) || defined(_M_X64)
-    // Four at a time, unsigned compared as signed with the top bit flipped.
-    const __m128i flip = _mm_set1_epi32 ((int) 0x80000000u);
-    for (; i + 4 <= n; i += 4)
-    {
-        const __m128i before = _mm_xor_si128 (_mm_loadu_si128 ((const __m128i*) (p + i - 1)), flip);
-        const __m128i here = _mm_xor_si128 (_mm_loadu_si128 ((const __m128i*) (p + i)), flip);
-        if (_mm_movemask_epi8 (_mm_cmpgt_epi32 (before, here)) != 0)
-            break;
-    }
-#endif
-    while (i < n && p[i - 1] <= p[i])
-        ++i;
-    return i;
-}
-
-// Left to right, a row's points are in order but where an edge's points
-// overshoot its ends (a shallow edge rounded to whole steps), so insertion
-// sorts them in about one pass; should a path be less orderly than promised,
-// a row that takes many moves is sorted outright.
-void sortNearlySorted (juce::uint32* p, int n)
-{
-    // Most rows are in order already, and the rest nearly: skip ahead to
-    // each point below the one before it and move that one back into place.
-    const long budget = 8L * n + 64;
-    long moves = 0;
-    for (int i = firstOutOfOrder (p, n); i < n; i += firstOutOfOrder (p + i, n - i))
-    {
-        const juce::uint32 v = p[i];
-        int j = i;
-        do
-        {
-            p[j] = p[j - 1];
-            --j;
-        } while (j > 0 && p[j - 1] > v);
-        p[j] = v;
-        if ((moves += i - j) > budget)
-        {
-            std::sort (p, p + n);
-            return;
-        }
-    }
-}
 } // namespace
 
 void GraphRasteriser::addEdge (float x1, float y1f, float x2, float y2f)
@@ -377,14 +372,19 @@ void GraphRasteriser::addEdge (float x1, float y1f, float x2, float y2f)
     edges.push_back ({ startX, multiplier, y1, y2, startY, direction, stepSize });
 }
 
-bool GraphRasteriser::begin (const juce::Image::BitmapData& image, juce::Rectangle<float> bounds, bool isNonZero)
+void GraphRasteriser::useImage (const juce::Image::BitmapData& image)
 {
-    jassert ((image.pixelFormat == juce::Image::ARGB && image.pixelStride == (int) sizeof (juce::PixelARGB))
-             || (image.pixelFormat == juce::Image::RGB && image.pixelStride == (int) sizeof (juce::PixelRGB)));
     // x takes the bits above the winding's ten.
     jassert (image.width <= maxWidth);
     width = std::min (image.width, maxWidth);
     height = image.height;
+}
+
+bool GraphRasteriser::begin (const juce::Image::BitmapData& image, juce::Rectangle<float> bounds, bool isNonZero)
+{
+    jassert ((image.pixelFormat == juce::Image::ARGB && image.pixelStride == (int) sizeof (juce::PixelARGB))
+             || (image.pixelFormat == juce::Image::RGB && image.pixelStride == (int) sizeof (juce::PixelRGB)));
+    useImage (image);
     nonZero = isNonZero;
     edges.clear();
     // What the framework's fill checks before it builds an edge table.
@@ -529,8 +529,8 @@ void GraphRasteriser::bucketPoints()
     auto emitFullRows = [out, next, emit] (const Edge& e, int firstRow, int endRow, int limit)
     {
         const int level = e.direction * subPixels;
-        const int firstX = juce::roundToInt (e.startX + e.multiplier * ((firstRow * subPixels + subPixels / 2) - e.startY));
-        const int lastX = juce::roundToInt (e.startX + e.multiplier * (((endRow - 1) * subPixels + subPixels / 2) - e.startY));
+        const int firstX = unclampedEdgeX (e, firstRow * subPixels, subPixels);
+        const int lastX = unclampedEdgeX (e, (endRow - 1) * subPixels, subPixels);
         if (std::min (firstX, lastX) < 0 || std::max (firstX, lastX) >= limit)
         {
             for (int row = firstRow; row < endRow; ++row)
@@ -638,8 +638,7 @@ void GraphRasteriser::draw (juce::Image::BitmapData& image, const std::vector<La
     }
 
     // The pixels they set to an opaque colour whatever lies under them.
-    width = std::min (image.width, maxWidth);
-    height = image.height;
+    useImage (image);
     const int words = coveredWords();
     covered.assign ((size_t) (words * height), 0);
     bool anyCovered = false;

@@ -65,6 +65,7 @@ public:
     };
 
 private:
+    void useImage (const juce::Image::BitmapData& image);
     bool begin (const juce::Image::BitmapData& image, juce::Rectangle<float> bounds, bool isNonZero);
     bool prepare (const juce::Image::BitmapData& image, const juce::Path& path, bool inOrder);
     void fillEdgesAnyOrder (juce::Image::BitmapData& image, juce::PixelARGB colour);
