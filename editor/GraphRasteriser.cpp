@@ -547,7 +547,22 @@ void GraphRasteriser::bucketPoints()
             return;
         }
         double t = (double) ((firstRow * subPixels + subPixels / 2) - e.startY);
-        for (int row = firstRow; row < endRow; ++row, t += (double) subPixels)
+        int row = firstRow;
+#if defined(__SSE2__) || defined(_M_X64)
+        // Two rows at a time: the same products and sums, rounded to the
+        // nearest (ties to even) as roundToInt's added constant rounds them.
+        const __m128d startX = _mm_set1_pd (e.startX), multiplier = _mm_set1_pd (e.multiplier);
+        const __m128d twoRows = _mm_set1_pd (2.0 * subPixels);
+        __m128d ts = _mm_set_pd (t + (double) subPixels, t);
+        for (; row + 2 <= endRow; row += 2, ts = _mm_add_pd (ts, twoRows))
+        {
+            const __m128i xs = _mm_cvtpd_epi32 (_mm_add_pd (startX, _mm_mul_pd (multiplier, ts)));
+            out[next[row]++] = ((juce::uint32) _mm_cvtsi128_si32 (xs) << windingBits) | tag;
+            out[next[row + 1]++] = ((juce::uint32) _mm_cvtsi128_si32 (_mm_srli_si128 (xs, 4)) << windingBits) | tag;
+        }
+        t = _mm_cvtsd_f64 (ts);
+#endif
+        for (; row < endRow; ++row, t += (double) subPixels)
             out[next[row]++] = ((juce::uint32) juce::roundToInt (e.startX + e.multiplier * t) << windingBits) | tag;
     };
     for (const auto& e : edges)
