@@ -6,6 +6,7 @@
 #include "BenchSettings.h"
 
 #include "editor/FrequencyGraph.h"
+#include "editor/StickBlinker.h"
 #include "processor/VeskAudioProcessor.h"
 
 #include <algorithm>
@@ -240,6 +241,29 @@ void benchmarkGraph()
     std::printf ("(aims: at most 500 us a frame at 512 bins, 2000 us at 4096 bins; the \"new\" column is the cost of a\n"
                  " frame that draws new curves)\n");
 }
+
+// The stick toggle repaints whenever the engine's stuck state flips, up to
+// every 60 ms poll.
+void benchmarkStickToggle()
+{
+    constexpr int paints = 200;
+    StickBlinker toggle;
+    toggle.setSize (20, 20);
+    juce::Image image (juce::Image::ARGB, 20, 20, true);
+    std::vector<double> times;
+    for (int i = 0; i < paints; ++i)
+    {
+        toggle.lit = (i & 1) != 0;
+        const double t0 = bench::threadCpuSeconds();
+        {
+            juce::Graphics g (image);
+            toggle.paintEntireComponent (g, false);
+        }
+        times.push_back ((bench::threadCpuSeconds() - t0) * 1.0e6);
+    }
+    std::printf ("\nStick toggle, one paint (lit and unlit in turn): %.1f us (median of %d; CPU time of the message thread)\n",
+                 median (times), paints);
+}
 } // namespace
 
 // With an argument "processor" or "graph", only that part runs.
@@ -252,7 +276,10 @@ int main (int argc, char** argv)
     if (only.empty() || only == "processor")
         benchmarkProcessor();
     if (only.empty() || only == "graph")
+    {
         benchmarkGraph();
+        benchmarkStickToggle();
+    }
     juce::DeletedAtShutdown::deleteAll();
     return 0;
 }

@@ -29,7 +29,10 @@ void StickBlinker::timerCallback()
 
 void StickBlinker::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const VeskLookAndFeel colours;
+    // Made once: making one builds its typefaces too.
+    if (lookAndFeel == nullptr)
+        lookAndFeel = std::make_unique<VeskLookAndFeel>();
+    const VeskLookAndFeel& colours = *lookAndFeel;
     const int w = getWidth();
     const int h = getHeight();
     const bool on = getToggleState();

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class VeskLookAndFeel;
+
 // The stick toggle: a small toggle button that freezes the sound while it is
 // on, and that lights a grey square while the engine is stuck or frozen.
 class StickBlinker : public juce::ToggleButton,
@@ -30,5 +32,8 @@ public:
     bool lit = false;
 
 private:
+    // Where the colours come from, made at the first paint.
+    std::unique_ptr<VeskLookAndFeel> lookAndFeel;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StickBlinker)
 };
