@@ -6,8 +6,9 @@
 
 // The editor's visual vocabulary: the five bevel colours, the embedded
 // typefaces, the framework widgets' colours and the drawing of sliders.
-// Other editor parts construct short-lived instances just to read the
-// colours and typefaces.
+// Other editor parts construct instances of their own just to read the
+// colours and typefaces (the graph and the stick toggle keep theirs, since
+// making one builds its typefaces).
 class VeskLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
