@@ -343,6 +343,19 @@ void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int* subPixelCo
     std::fill (pixelCounts + first, pixelCounts + last + 1, 0);
 }
 
+// 256 / (1 + k) for the whole part k of a slope below 255.
+struct StepSizes
+{
+    constexpr StepSizes()
+    {
+        for (int k = 0; k < 255; ++k)
+            sizes[k] = (short) (256 / (1 + k));
+    }
+    constexpr short operator[] (int k) const { return sizes[k]; }
+    short sizes[255] {};
+};
+constexpr StepSizes stepSizes;
+
 } // namespace
 
 void GraphRasteriser::addEdge (float x1, float y1f, float x2, float y2f)
@@ -367,8 +380,10 @@ void GraphRasteriser::addEdge (float x1, float y1f, float x2, float y2f)
     const double startX = 256.0f * x1;
     const double multiplier = (x2 - x1) / (y2f - y1f);
     // As the framework's 256 / (1 + (int) |multiplier|), which is 1 from 255
-    // on; spelt so that a near-level edge cannot overflow the int.
-    const int stepSize = std::abs (multiplier) >= 255.0 ? 1 : juce::jlimit (1, 256, 256 / (1 + (int) std::abs (multiplier)));
+    // on (and for a slope that is not a number); spelt so that a near-level
+    // edge cannot overflow the int, and taken from a table, not divided.
+    const double slope = std::abs (multiplier);
+    const int stepSize = ! (slope < 255.0) ? 1 : stepSizes[(int) slope];
     edges.push_back ({ startX, multiplier, y1, y2, startY, direction, stepSize });
 }
 
