@@ -304,7 +304,8 @@ void FrequencyGraph::paintCurves (juce::Graphics& g)
 // frame, as the editor's window is, so the copy can be a plain one). The two
 // areas run from left to right, so their rows need hardly any sorting, and
 // the lines on top are worked out first, so that the areas skip the pixels
-// the lines cover.
+// the lines cover; below the curves, rows that come out the same are drawn
+// once.
 void FrequencyGraph::paintCurvesIntoFrame (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
@@ -325,14 +326,7 @@ void FrequencyGraph::paintCurvesIntoFrame (juce::Graphics& g)
                     { layers.push_back ({ &path, colour.getPixelARGB(), thickness }); });
         if (! frameDrawn || drawnBackground != backgroundColour || ! frameShows (layers))
         {
-            juce::PixelRGB background;
-            background.set (backgroundColour.getPixelARGB());
-            for (int y = 0; y < h; ++y)
-            {
-                auto* line = reinterpret_cast<juce::PixelRGB*> (pixels.getLinePointer (y));
-                std::fill (line, line + w, background);
-            }
-            rasteriser.draw (pixels, layers);
+            rasteriser.drawOver (pixels, backgroundColour.getPixelARGB(), layers);
             remember (layers);
             drawnBackground = backgroundColour;
             frameDrawn = true;

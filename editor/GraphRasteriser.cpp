@@ -363,7 +363,11 @@ void GraphRasteriser::addEdge (float x1, float y1f, float x2, float y2f)
     int y1 = juce::roundToInt (y1f * 256.0f);
     int y2 = juce::roundToInt (y2f * 256.0f);
     if (y1 == y2)
+    {
+        if (collectingLevelEdges && y1 > 0 && y1 < subPixels * height)
+            levelEdges.push_back ({ x1, x2, y1 });
         return;
+    }
 
     const int startY = y1;
     int direction = -1;
@@ -639,6 +643,28 @@ int GraphRasteriser::coveredWords() const
 
 void GraphRasteriser::draw (juce::Image::BitmapData& image, const std::vector<Layer>& layers)
 {
+    drawLayers (image, layers, false);
+}
+
+void GraphRasteriser::drawOver (juce::Image::BitmapData& image, juce::PixelARGB background, const std::vector<Layer>& layers)
+{
+    withPixelType (image,
+                   [&] (auto* type)
+                   {
+                       using Pixel = std::remove_pointer_t<decltype (type)>;
+                       Pixel value;
+                       value.set (background);
+                       for (int y = 0; y < image.height; ++y)
+                       {
+                           Pixel* line = linePointer<Pixel> (image, y);
+                           std::fill (line, line + image.width, value);
+                       }
+                   });
+    drawLayers (image, layers, true);
+}
+
+void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vector<Layer>& layers, bool uniformRows)
+{
     // A kept pixel holds its row in 16 bits.
     size_t firstLate = layers.size();
     while (image.height <= 32767 && firstLate > 0 && layers[firstLate - 1].thickness > 0.0f)
@@ -688,13 +714,34 @@ void GraphRasteriser::draw (juce::Image::BitmapData& image, const std::vector<La
     }
 
     skippingCovered = anyCovered;
-    for (size_t i = 0; i < firstLate; ++i)
+    // Over one background, with nothing but areas under the lines, rows
+    // that would come out the same are drawn once.
+    const bool onlyAreas = std::all_of (layers.begin(), layers.begin() + (std::ptrdiff_t) firstLate,
+                                        [] (const Layer& l) { return l.thickness <= 0.0f; });
+    if (uniformRows && onlyAreas && firstLate > 0 && prepareAreas (image, layers, firstLate))
     {
-        if (layers[i].thickness > 0.0f)
-            stroke (image, *layers[i].path, juce::PathStrokeType (layers[i].thickness), layers[i].colour);
-        else
-            fillLeftToRight (image, *layers[i].path, layers[i].colour);
+        const bool repeating = findRepeatedRows();
+        for (size_t i = 0; i < firstLate; ++i)
+        {
+            if (areaEdges[i].empty())
+                continue;
+            std::swap (edges, areaEdges[i]);
+            nonZero = layers[i].path->isUsingNonZeroWinding();
+            bucketPoints();
+            renderRows (image, layers[i].colour, [] (juce::uint32* p, int n) { sortNearlySorted (p, n); });
+            std::swap (edges, areaEdges[i]);
+        }
+        if (repeating)
+            copyRepeatedRows (image);
     }
+    else
+        for (size_t i = 0; i < firstLate; ++i)
+        {
+            if (layers[i].thickness > 0.0f)
+                stroke (image, *layers[i].path, juce::PathStrokeType (layers[i].thickness), layers[i].colour);
+            else
+                fillLeftToRight (image, *layers[i].path, layers[i].colour);
+        }
     skippingCovered = false;
 
     withPixelType (image,
@@ -710,6 +757,158 @@ void GraphRasteriser::draw (juce::Image::BitmapData& image, const std::vector<La
                                else
                                    sink.run (op.x, op.pixels, op.level);
                            }
+                   });
+}
+
+bool GraphRasteriser::prepareAreas (juce::Image::BitmapData& image, const std::vector<Layer>& layers, size_t count)
+{
+    if (areaEdges.size() < count)
+        areaEdges.resize (count);
+    levelEdges.clear();
+    collectingLevelEdges = true;
+    bool inOrder = true;
+    for (size_t i = 0; i < count && inOrder; ++i)
+    {
+        inOrder = prepare (image, *layers[i].path, true);
+        std::swap (edges, areaEdges[i]);
+    }
+    collectingLevelEdges = false;
+    return inOrder;
+}
+
+namespace
+{
+// An edge straight down to the image's bottom: the same point in every
+// row it crosses whole.
+inline bool isClosingEdge (const Edge& e, int height)
+{
+    return e.multiplier == 0.0 && std::isfinite (e.startX) && e.y2 == subPixels * height;
+}
+
+inline double edgeXAt (const Edge& e, int y)
+{
+    return e.startX + e.multiplier * (double) (y - e.startY);
+}
+
+// The widest group of closing edges whose rows are repeated: copying a
+// row's pixels costs more than walking its two points where it is wider.
+constexpr int widestRepeatedGroup = 32;
+} // namespace
+
+bool GraphRasteriser::findRepeatedRows()
+{
+    // A row's pixels in a range of columns follow from the winding at the
+    // range's left and the points in it. Below every edge that comes near
+    // the range (closing edges down to the bottom aside, and level edges
+    // included, since they too part one winding from another), the winding
+    // at its left stays what it is; below the tops of the closing edges in
+    // it, its points are theirs, whole rows, the same in every row. A group
+    // of closing edges whose windings add up to nothing can then be left
+    // out of those rows altogether, the walk seeing no change on either
+    // side of them, and its columns copied from the first such row.
+    const int w = width, h = height;
+    settledFrom.assign ((size_t) w, 0);
+    repeatFrom.assign ((size_t) w, h);
+
+    bool finite = true;
+    auto settle = [&] (double fromX, double toX, int row)
+    {
+        // Columns a point between the two could round or be clamped into,
+        // and one more on either side.
+        const double lo = std::min (fromX, toX) / subPixels, hi = std::max (fromX, toX) / subPixels;
+        if (! (std::isfinite (lo) && std::isfinite (hi)))
+        {
+            finite = false;
+            return;
+        }
+        const int first = (int) std::floor (juce::jlimit (-2.0, (double) w + 2.0, lo)) - 1;
+        const int last = (int) std::floor (juce::jlimit (-2.0, (double) w + 2.0, hi)) + 1;
+        for (int c = std::max (0, first), end = std::min (w - 1, last); c <= end; ++c)
+            settledFrom[(size_t) c] = std::max (settledFrom[(size_t) c], row);
+    };
+
+    // A closing edge's top is where another edge, or a level one, meets
+    // it, in its own column: below that edge the closing edge is whole.
+    const int rightLimit = subPixels * w;
+    for (const auto& areaList : areaEdges)
+        for (const auto& e : areaList)
+            if (! isClosingEdge (e, h))
+                settle (edgeXAt (e, e.y1), edgeXAt (e, e.y2), (e.y2 - 1) / subPixels + 1);
+    for (const auto& l : levelEdges)
+        settle (subPixels * (double) l.x1, subPixels * (double) l.x2, l.y / subPixels + 1);
+    if (! finite)
+        return false;
+
+    bool any = false;
+    for (auto& areaList : areaEdges)
+    {
+        int winding = 0;
+        size_t groupStart = 0;
+        int lo = 0, hi = 0;
+        for (size_t i = 0; i < areaList.size(); ++i)
+        {
+            const Edge& e = areaList[i];
+            if (! isClosingEdge (e, h))
+                continue;
+            const int pixel = edgeX (e, e.y1, subPixels, rightLimit) >> 8;
+            if (winding == 0)
+            {
+                groupStart = i;
+                lo = hi = pixel;
+            }
+            lo = std::min (lo, pixel);
+            hi = std::max (hi, pixel);
+            winding += e.direction;
+            if (winding != 0 || hi - lo > widestRepeatedGroup)
+                continue;
+
+            int from = 0;
+            for (int c = std::max (0, lo - 2), end = std::min (w - 1, hi + 2); c <= end; ++c)
+                from = std::max (from, settledFrom[(size_t) c]);
+            if (from >= h - 1)
+                continue;
+            for (size_t j = groupStart; j <= i; ++j)
+                if (isClosingEdge (areaList[j], h))
+                    areaList[j].y2 = subPixels * (from + 1);
+            for (int c = lo; c <= hi; ++c)
+                repeatFrom[(size_t) c] = std::min (repeatFrom[(size_t) c], from);
+            any = true;
+        }
+    }
+    if (! any)
+        return false;
+
+    // The rows repeated from are worked out in full, covered or not.
+    if (skippingCovered)
+    {
+        const int words = coveredWords();
+        for (int c = 0; c < w; ++c)
+            if (repeatFrom[(size_t) c] < h)
+                covered[(size_t) (repeatFrom[(size_t) c] * words + (c >> 6))] &= ~(juce::uint64 (1) << (c & 63));
+    }
+    return true;
+}
+
+void GraphRasteriser::copyRepeatedRows (juce::Image::BitmapData& image)
+{
+    withPixelType (image,
+                   [&] (auto* type)
+                   {
+                       using Pixel = std::remove_pointer_t<decltype (type)>;
+                       for (int c = 0; c < width;)
+                       {
+                           const int from = repeatFrom[(size_t) c];
+                           int end = c + 1;
+                           while (end < width && repeatFrom[(size_t) end] == from)
+                               ++end;
+                           if (from < height)
+                           {
+                               const Pixel* source = linePointer<Pixel> (image, from) + c;
+                               for (int y = from + 1; y < height; ++y)
+                                   std::copy (source, source + (end - c), linePointer<Pixel> (image, y) + c);
+                           }
+                           c = end;
+                       }
                    });
 }
 

@@ -45,6 +45,12 @@ public:
     // would leave there.
     void draw (juce::Image::BitmapData& image, const std::vector<Layer>& layers);
 
+    // The same over a background of one colour, filled first. Where the
+    // areas' closing edges run straight down to the bottom, every row below
+    // whatever else meets their pixels is the same: those rows take their
+    // pixels from the first of them instead of working them out again.
+    void drawOver (juce::Image::BitmapData& image, juce::PixelARGB background, const std::vector<Layer>& layers);
+
     // A pixel or a run of pixels a line sets, kept to be drawn later: the
     // coverage of a pixel (pixels 0) or the level of a run.
     struct PixelOp
@@ -65,6 +71,10 @@ public:
     };
 
 private:
+    void drawLayers (juce::Image::BitmapData& image, const std::vector<Layer>& layers, bool uniformRows);
+    bool prepareAreas (juce::Image::BitmapData& image, const std::vector<Layer>& layers, size_t count);
+    bool findRepeatedRows();
+    void copyRepeatedRows (juce::Image::BitmapData& image);
     void useImage (const juce::Image::BitmapData& image);
     bool begin (const juce::Image::BitmapData& image, juce::Rectangle<float> bounds, bool isNonZero);
     bool prepare (const juce::Image::BitmapData& image, const juce::Path& path, bool inOrder);
@@ -100,4 +110,20 @@ private:
     bool skippingCovered = false;
     std::vector<juce::uint64> covered;
     juce::Path strokeScratch;
+
+    // Areas drawn over one background: each area's edges, and the level
+    // edges it leaves out (x from, x to, height in subpixels), which still
+    // part what lies above them from what lies below.
+    struct LevelEdge
+    {
+        float x1, x2;
+        int y;
+    };
+    std::vector<std::vector<Edge>> areaEdges;
+    std::vector<LevelEdge> levelEdges;
+    bool collectingLevelEdges = false;
+    // Per pixel column: the first row below every edge near it that is not
+    // a closing edge down to the bottom, and the row its pixels are
+    // repeated from (the height where they are not).
+    std::vector<int> settledFrom, repeatFrom;
 };

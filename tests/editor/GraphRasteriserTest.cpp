@@ -374,3 +374,116 @@ TEST (GraphRasteriser, LayersDrawnTogetherAsTheFrameworkDrawsThemInTurn)
         EXPECT_EQ (differences (drawn, expected), "") << c.name << (round == 1 ? ", drawn again" : "");
     }
 }
+
+// Over one background, rows that come out the same below the curves are
+// drawn once. The graph's own kind of picture: an input area, the output's
+// runs over it with the input dipping in the gaps between them, the
+// output's outline, and lines low enough to cross the rows drawn once.
+TEST (GraphRasteriser, LayersOverOneBackgroundAsTheFrameworkDrawsThem)
+{
+    struct Spectrum
+    {
+        juce::Path input, output, outline;
+    };
+    auto spectrumWithGaps = [] (int bins, juce::uint32 seed, float deepestGap, float flatInput)
+    {
+        juce::Random random ((juce::int64) seed);
+        const float c = (float) (bins / 256 + 1), s = (float) width / std::log ((float) bins / c);
+        Spectrum result;
+        bool inRun = false, started = false;
+        float runEnd = 0.0f;
+        for (int i = bins / 256 + 1; i < bins; ++i)
+        {
+            const float x = std::log ((float) i / c) * s;
+            const bool gap = random.nextFloat() < 0.3f;
+            const float y = gap ? 40.0f + (deepestGap - 40.0f) * random.nextFloat() : 20.0f + 60.0f * random.nextFloat();
+            if (! started)
+                result.input.startNewSubPath (x, (float) height);
+            result.input.lineTo (x, flatInput > 0.0f ? flatInput : y);
+            started = true;
+            if (gap)
+            {
+                if (inRun)
+                {
+                    result.output.lineTo (runEnd, (float) height);
+                    result.output.closeSubPath();
+                }
+                inRun = false;
+                continue;
+            }
+            if (! inRun)
+            {
+                result.output.startNewSubPath (x, (float) height);
+                result.outline.startNewSubPath (x, y);
+            }
+            else
+                result.outline.lineTo (x, y);
+            result.output.lineTo (x, y);
+            inRun = true;
+            runEnd = x;
+        }
+        if (inRun)
+        {
+            result.output.lineTo (runEnd, (float) height);
+            result.output.closeSubPath();
+        }
+        result.input.lineTo (std::log ((float) (bins - 1) / c) * s, (float) height);
+        result.input.closeSubPath();
+        return result;
+    };
+
+    const juce::Colour background (0xffebeae8), grey (0xffa9b3a1), blue (0xff2e2edb), brown (0xff9e7408);
+    const struct
+    {
+        const char* name;
+        int bins;
+        float deepestGap, flatInput;
+    } cases[] = {
+        { "512 bins", 512, 120.0f, 0.0f },
+        { "4096 bins", 4096, 120.0f, 0.0f },
+        { "4096 bins, the input deep in the gaps", 4096, 230.0f, 0.0f },
+        { "512 bins under an input level across the lower rows", 512, 120.0f, 170.0f },
+    };
+    // A staircase across the lower rows and a line that wanders over them all.
+    juce::Path low, wandering;
+    low.startNewSubPath (0.0f, 150.0f);
+    for (int i = 1; i <= 10; ++i)
+    {
+        low.lineTo (31.0f * (float) i, 150.0f + 8.0f * (float) (i % 4));
+        low.lineTo (31.0f * (float) i, 150.0f + 8.0f * (float) ((i + 1) % 4));
+    }
+    wandering = line (spectrum (64, 21));
+
+    GraphRasteriser rasteriser;
+    for (auto& c : cases)
+        for (auto format : { juce::Image::RGB, juce::Image::ARGB })
+        {
+            const auto curves = spectrumWithGaps (c.bins, 7, c.deepestGap, c.flatInput);
+            const std::pair<const juce::Path*, float> drawn[] = {
+                { &curves.input, 0.0f }, { &curves.output, 0.0f }, { &curves.outline, 1.0f }, { &low, 2.0f }, { &wandering, 2.0f }
+            };
+            const juce::Colour colours[] = { grey, blue, blue, brown, brown };
+
+            juce::Image expected (format, width, height, false, juce::SoftwareImageType());
+            std::vector<GraphRasteriser::Layer> layers;
+            {
+                juce::Graphics g (expected);
+                g.fillAll (background);
+                for (size_t i = 0; i < std::size (drawn); ++i)
+                {
+                    g.setColour (colours[i]);
+                    if (drawn[i].second > 0.0f)
+                        g.strokePath (*drawn[i].first, juce::PathStrokeType (drawn[i].second));
+                    else
+                        g.fillPath (*drawn[i].first);
+                    layers.push_back ({ drawn[i].first, colours[i].getPixelARGB(), drawn[i].second });
+                }
+            }
+            auto image = backdrop (format);
+            {
+                juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+                rasteriser.drawOver (pixels, background.getPixelARGB(), layers);
+            }
+            EXPECT_EQ (differences (image, expected), "") << c.name << (format == juce::Image::RGB ? ", RGB" : ", ARGB");
+        }
+}
