@@ -813,16 +813,17 @@ bool GraphRasteriser::findRepeatedRows()
     bool finite = true;
     auto settle = [&] (double fromX, double toX, int row)
     {
-        // Columns a point between the two could round or be clamped into,
-        // and one more on either side.
-        const double lo = std::min (fromX, toX) / subPixels, hi = std::max (fromX, toX) / subPixels;
+        // Columns a point between the two could round or be clamped into;
+        // an edge that passes a column's left side within half a subpixel,
+        // and so changes the winding there, counts in that column too.
+        const double lo = (std::min (fromX, toX) - 1.0) / subPixels, hi = (std::max (fromX, toX) + 1.0) / subPixels;
         if (! (std::isfinite (lo) && std::isfinite (hi)))
         {
             finite = false;
             return;
         }
-        const int first = (int) std::floor (juce::jlimit (-2.0, (double) w + 2.0, lo)) - 1;
-        const int last = (int) std::floor (juce::jlimit (-2.0, (double) w + 2.0, hi)) + 1;
+        const int first = (int) std::floor (juce::jlimit (-2.0, (double) w + 2.0, lo));
+        const int last = (int) std::floor (juce::jlimit (-2.0, (double) w + 2.0, hi));
         for (int c = std::max (0, first), end = std::min (w - 1, last); c <= end; ++c)
             settledFrom[(size_t) c] = std::max (settledFrom[(size_t) c], row);
     };
@@ -863,7 +864,7 @@ bool GraphRasteriser::findRepeatedRows()
                 continue;
 
             int from = 0;
-            for (int c = std::max (0, lo - 2), end = std::min (w - 1, hi + 2); c <= end; ++c)
+            for (int c = lo; c <= hi; ++c)
                 from = std::max (from, settledFrom[(size_t) c]);
             if (from >= h - 1)
                 continue;
