@@ -302,9 +302,8 @@ void sortNearlySorted (juce::uint32* p, int n)
 }
 // Sorts a row's points by x: by insertion when there are few, else by
 // radix, first by the subpixel, then by the pixel. The counts stay zero
-// between rows, and only the pixels the row's points lie in are summed and
-// cleared again.
-void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int* subPixelCounts, int* pixelCounts)
+// between rows.
+void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int* subPixelCounts, int* pixelCounts, int pixels)
 {
     if (n < 64)
     {
@@ -313,15 +312,11 @@ void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int* subPixelCo
     }
 
     constexpr int pixelShift = windingBits + 8;
-    int first = (int) (p[0] >> pixelShift), last = first;
     for (int i = 0; i < n; ++i)
     {
         const juce::uint32 v = p[i];
-        const int pixel = (int) (v >> pixelShift);
         ++subPixelCounts[(v >> windingBits) & 0xff];
-        ++pixelCounts[pixel];
-        first = std::min (first, pixel);
-        last = std::max (last, pixel);
+        ++pixelCounts[v >> pixelShift];
     }
     for (int i = 0, sum = 0; i < subPixels; ++i)
     {
@@ -329,7 +324,7 @@ void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int* subPixelCo
         subPixelCounts[i] = sum;
         sum += c;
     }
-    for (int i = first, sum = 0; i <= last; ++i)
+    for (int i = 0, sum = 0; i < pixels; ++i)
     {
         const int c = pixelCounts[i];
         pixelCounts[i] = sum;
@@ -340,7 +335,7 @@ void sortByRadix (juce::uint32* p, int n, juce::uint32* scratch, int* subPixelCo
     for (int i = 0; i < n; ++i)
         p[pixelCounts[scratch[i] >> pixelShift]++] = scratch[i];
     std::fill (subPixelCounts, subPixelCounts + subPixels, 0);
-    std::fill (pixelCounts + first, pixelCounts + last + 1, 0);
+    std::fill (pixelCounts, pixelCounts + pixels, 0);
 }
 
 // 256 / (1 + k) for the whole part k of a slope below 255.
@@ -483,7 +478,7 @@ void GraphRasteriser::fillEdgesAnyOrder (juce::Image::BitmapData& image, juce::P
     if ((int) pixelCounts.size() < width)
         pixelCounts.resize ((size_t) width, 0);
     renderRows (image, colour, [this] (juce::uint32* p, int n)
-                { sortByRadix (p, n, pointScratch.data(), subPixelCounts.data(), pixelCounts.data()); });
+                { sortByRadix (p, n, pointScratch.data(), subPixelCounts.data(), pixelCounts.data(), width); });
 }
 
 void GraphRasteriser::fillLeftToRight (juce::Image::BitmapData& image, const juce::Path& path, juce::PixelARGB colour)
