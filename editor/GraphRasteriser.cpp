@@ -811,14 +811,15 @@ bool GraphRasteriser::findRepeatedRows()
         // Columns a point between the two could round or be clamped into;
         // an edge that passes a column's left side within half a subpixel,
         // and so changes the winding there, counts in that column too.
-        const double lo = (std::min (fromX, toX) - 1.0) / subPixels, hi = (std::max (fromX, toX) + 1.0) / subPixels;
-        if (! (std::isfinite (lo) && std::isfinite (hi)))
+        if (! (std::abs (fromX) < 1.0e12 && std::abs (toX) < 1.0e12))
         {
             finite = false;
             return;
         }
-        const int first = (int) std::floor (juce::jlimit (-2.0, (double) w + 2.0, lo));
-        const int last = (int) std::floor (juce::jlimit (-2.0, (double) w + 2.0, hi));
+        // Whole columns, clamped a little beyond the image, so that a cast
+        // of a positive number rounds down.
+        auto column = [w] (double x) { return (int) (juce::jlimit (-2.0, (double) w + 2.0, x * (1.0 / subPixels)) + 3.0) - 3; };
+        const int first = column (std::min (fromX, toX) - 1.0), last = column (std::max (fromX, toX) + 1.0);
         for (int c = std::max (0, first), end = std::min (w - 1, last); c <= end; ++c)
             settledFrom[(size_t) c] = std::max (settledFrom[(size_t) c], row);
     };
