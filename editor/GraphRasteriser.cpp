@@ -187,9 +187,14 @@ void walkRow (const juce::uint32* p, int n, Sink& sink, const juce::uint64* cove
 
 // The edge's x at the middle of a step of its height, as the framework
 // rounds it, and then clamped to the image as the framework clamps it.
+inline double edgeXAt (const Edge& e, int y)
+{
+    return e.startX + e.multiplier * (double) (y - e.startY);
+}
+
 inline int unclampedEdgeX (const Edge& e, int y, int step)
 {
-    return juce::roundToInt (e.startX + e.multiplier * ((y + (step >> 1)) - e.startY));
+    return juce::roundToInt (edgeXAt (e, y + (step >> 1)));
 }
 
 inline int edgeX (const Edge& e, int y, int step, int rightLimit)
@@ -488,9 +493,13 @@ void GraphRasteriser::fillLeftToRight (juce::Image::BitmapData& image, const juc
         fill (image, path, colour);
         return;
     }
+    fillEdgesLeftToRight (image, colour);
+}
+
+void GraphRasteriser::fillEdgesLeftToRight (juce::Image::BitmapData& image, juce::PixelARGB colour)
+{
     if (edges.empty())
         return;
-
     bucketPoints();
     renderRows (image, colour, [] (juce::uint32* p, int n) { sortNearlySorted (p, n); });
 }
@@ -718,12 +727,9 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
         const bool repeating = findRepeatedRows();
         for (size_t i = 0; i < firstLate; ++i)
         {
-            if (areaEdges[i].empty())
-                continue;
             std::swap (edges, areaEdges[i]);
             nonZero = layers[i].path->isUsingNonZeroWinding();
-            bucketPoints();
-            renderRows (image, layers[i].colour, [] (juce::uint32* p, int n) { sortNearlySorted (p, n); });
+            fillEdgesLeftToRight (image, layers[i].colour);
             std::swap (edges, areaEdges[i]);
         }
         if (repeating)
@@ -778,11 +784,6 @@ namespace
 inline bool isClosingEdge (const Edge& e, int height)
 {
     return e.multiplier == 0.0 && std::isfinite (e.startX) && e.y2 == subPixels * height;
-}
-
-inline double edgeXAt (const Edge& e, int y)
-{
-    return e.startX + e.multiplier * (double) (y - e.startY);
 }
 
 // The widest group of closing edges whose rows are repeated: copying a

@@ -79,6 +79,7 @@ private:
     bool begin (const juce::Image::BitmapData& image, juce::Rectangle<float> bounds, bool isNonZero);
     bool prepare (const juce::Image::BitmapData& image, const juce::Path& path, bool inOrder);
     void fillEdgesAnyOrder (juce::Image::BitmapData& image, juce::PixelARGB colour);
+    void fillEdgesLeftToRight (juce::Image::BitmapData& image, juce::PixelARGB colour);
     void addEdge (float x1, float y1, float x2, float y2);
     void bucketPoints();
     int coveredWords() const;
