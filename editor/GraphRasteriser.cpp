@@ -1,6 +1,7 @@
 #include "editor/GraphRasteriser.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
 
@@ -268,8 +269,9 @@ int firstOutOfOrder (const juce::uint32* p, int n)
     {
         const __m128i before = _mm_xor_si128 (_mm_loadu_si128 ((const __m128i*) (p + i - 1)), flip);
         const __m128i here = _mm_xor_si128 (_mm_loadu_si128 ((const __m128i*) (p + i)), flip);
-        if (_mm_movemask_epi8 (_mm_cmpgt_epi32 (before, here)) != 0)
-            break;
+        const int below = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (before, here)));
+        if (below != 0)
+            return i + __builtin_ctz ((unsigned) below);
     }
 #endif
     while (i < n && p[i - 1] <= p[i])
@@ -280,7 +282,7 @@ int firstOutOfOrder (const juce::uint32* p, int n)
 // Left to right, a row's points are in order but where an edge's points
 // overshoot its ends (a shallow edge rounded to whole steps), so insertion
 // sorts them in about one pass; a row that takes many moves (a path less
-// orderly than promised) is sorted outright. A stroke's short rows are
+// orderly than promised) is sorted outright. Any path's short rows are
 // sorted here too.
 void sortNearlySorted (juce::uint32* p, int n)
 {
@@ -305,6 +307,32 @@ void sortNearlySorted (juce::uint32* p, int n)
         }
     }
 }
+// The same where points out of order are many but each near its place, as
+// in a stroke's rows: one insertion pass, without skipping ahead.
+void sortOftenOutOfOrder (juce::uint32* p, int n)
+{
+    const long budget = 8L * n + 64;
+    long moves = 0;
+    for (int i = 1; i < n; ++i)
+    {
+        const juce::uint32 v = p[i];
+        if (p[i - 1] <= v)
+            continue;
+        int j = i;
+        do
+        {
+            p[j] = p[j - 1];
+            --j;
+        } while (j > 0 && p[j - 1] > v);
+        p[j] = v;
+        if ((moves += i - j) > budget)
+        {
+            std::sort (p, p + n);
+            return;
+        }
+    }
+}
+
 // Sorts a row's points by x: by insertion when there are few, else by
 // radix, first by the subpixel, then by the pixel. The counts stay zero
 // between rows.
@@ -493,15 +521,55 @@ void GraphRasteriser::fillLeftToRight (juce::Image::BitmapData& image, const juc
         fill (image, path, colour);
         return;
     }
-    fillEdgesLeftToRight (image, colour);
+    fillEdgesNearlyInOrder (image, colour);
 }
 
-void GraphRasteriser::fillEdgesLeftToRight (juce::Image::BitmapData& image, juce::PixelARGB colour)
+void GraphRasteriser::fillEdgesNearlyInOrder (juce::Image::BitmapData& image, juce::PixelARGB colour)
 {
     if (edges.empty())
         return;
     bucketPoints();
     renderRows (image, colour, [] (juce::uint32* p, int n) { sortNearlySorted (p, n); });
+}
+
+void GraphRasteriser::sortEdgesByLeft()
+{
+    // A thin line's edges are short or steep: taken from left to right,
+    // they give each row its points nearly in order. Sorted by radix, on
+    // the leftmost x of each (which takes 22 bits), with its index.
+    const size_t n = edges.size();
+    edgeKeys.resize (n);
+    edgeKeyScratch.resize (n);
+    constexpr double largestKey = (double) ((1 << 22) - 1);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Edge& e = edges[i];
+        const double left = std::min (edgeXAt (e, e.y1), edgeXAt (e, e.y2));
+        const auto key = (juce::uint64) (left > 0.0 ? std::min (left, largestKey) : 0.0);
+        edgeKeys[i] = (key << 32) | i;
+    }
+    constexpr int digitBits = 11;
+    constexpr juce::uint64 digitMask = (1u << digitBits) - 1;
+    std::array<int, 1 << digitBits> counts;
+    for (int shift = 32; shift < 32 + 2 * digitBits; shift += digitBits)
+    {
+        counts.fill (0);
+        for (const juce::uint64 k : edgeKeys)
+            ++counts[(size_t) ((k >> shift) & digitMask)];
+        for (int i = 0, sum = 0; i < (int) counts.size(); ++i)
+        {
+            const int c = counts[(size_t) i];
+            counts[(size_t) i] = sum;
+            sum += c;
+        }
+        for (const juce::uint64 k : edgeKeys)
+            edgeKeyScratch[(size_t) counts[(size_t) ((k >> shift) & digitMask)]++] = k;
+        std::swap (edgeKeys, edgeKeyScratch);
+    }
+    sortedEdges.resize (n);
+    for (size_t i = 0; i < n; ++i)
+        sortedEdges[i] = edges[(size_t) (edgeKeys[i] & 0xffffffffu)];
+    std::swap (edges, sortedEdges);
 }
 
 void GraphRasteriser::bucketPoints()
@@ -729,7 +797,7 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
         {
             std::swap (edges, areaEdges[i]);
             nonZero = layers[i].path->isUsingNonZeroWinding();
-            fillEdgesLeftToRight (image, layers[i].colour);
+            fillEdgesNearlyInOrder (image, layers[i].colour);
             std::swap (edges, areaEdges[i]);
         }
         if (repeating)
@@ -926,5 +994,9 @@ void GraphRasteriser::stroke (juce::Image::BitmapData& image, const juce::Path& 
         return;
     for (const auto& l : outline.edges)
         addEdge (l.getStartX(), l.getStartY(), l.getEndX(), l.getEndY());
-    fillEdgesAnyOrder (image, colour);
+    sortEdgesByLeft();
+    if (edges.empty())
+        return;
+    bucketPoints();
+    renderRows (image, colour, [] (juce::uint32* p, int n) { sortOftenOutOfOrder (p, n); });
 }

@@ -11,8 +11,9 @@
 // image as its clip: the same edge points per row, the same coverage and the
 // same blending. It is faster where a path's edges cross the same rows many
 // times, as a spectrum's do where bins crowd together: its buffers are kept
-// from fill to fill, each row is sorted by radix in a block of its own, and
-// a path drawn from left to right needs hardly any sorting.
+// from fill to fill, each row is sorted in a block of its own (by radix for
+// any path), and a path drawn from left to right, or a thin line's edges
+// taken from left to right, need hardly any sorting.
 class GraphRasteriser
 {
 public:
@@ -79,8 +80,9 @@ private:
     bool begin (const juce::Image::BitmapData& image, juce::Rectangle<float> bounds, bool isNonZero);
     bool prepare (const juce::Image::BitmapData& image, const juce::Path& path, bool inOrder);
     void fillEdgesAnyOrder (juce::Image::BitmapData& image, juce::PixelARGB colour);
-    void fillEdgesLeftToRight (juce::Image::BitmapData& image, juce::PixelARGB colour);
+    void fillEdgesNearlyInOrder (juce::Image::BitmapData& image, juce::PixelARGB colour);
     void addEdge (float x1, float y1, float x2, float y2);
+    void sortEdgesByLeft();
     void bucketPoints();
     int coveredWords() const;
     template <typename Sort>
@@ -88,11 +90,13 @@ private:
 
     int width = 0, height = 0, largestRow = 0;
     bool nonZero = true;
-    std::vector<Edge> edges;
+    std::vector<Edge> edges, sortedEdges;
+    // Each edge's leftmost x above its index, for sorting a line's edges.
+    std::vector<juce::uint64> edgeKeys, edgeKeyScratch;
     // Each row's points, row after row: x above the lower ten bits, the
     // winding change plus 256 in them.
     std::vector<juce::uint32> points, pointScratch;
-    // A stroke's rows are sorted by radix with these counts, zero between rows.
+    // Any path's rows are sorted by radix with these counts, zero between rows.
     std::vector<int> subPixelCounts, pixelCounts;
     std::vector<int> rowCounts, rowStart;
     StrokeOutline outline;

@@ -166,6 +166,17 @@ juce::Path awkwardLines()
 
 // Closed sub-paths: sharp points beyond the miter limit and within it, one
 // that ends on its start before closing, one of a single line closed back.
+// Long lines nearly level, back and forth across the image: their edges,
+// taken from left to right, still meet the rows they share far out of order.
+juce::Path crossingLines()
+{
+    juce::Path p;
+    p.startNewSubPath (2.0f, 100.0f);
+    for (int i = 0; i < 12; ++i)
+        p.lineTo (i % 2 == 0 ? 305.0f : 2.0f, 100.0f + 0.37f * (float) ((i * 7) % 5));
+    return p;
+}
+
 juce::Path closedShapes()
 {
     auto p = star (true);
@@ -220,6 +231,7 @@ TEST (GraphRasteriser, FillsAndStrokesEveryPathAsTheFrameworkDoes)
           opaque },
         { "awkward lines, 1 px", awkwardLines, juce::PathStrokeType (1.0f), opaque },
         { "awkward lines, 3 px, translucent", awkwardLines, juce::PathStrokeType (3.0f), translucent },
+        { "long lines crossing, 1 px", crossingLines, juce::PathStrokeType (1.0f), opaque },
         { "closed shapes, 2 px", closedShapes, juce::PathStrokeType (2.0f), opaque },
         { "closed shapes, 7 px", closedShapes, juce::PathStrokeType (7.0f), translucent },
         { "no thickness", [] { return line (spectrum (512, 13)); }, juce::PathStrokeType (0.0f), opaque },
