@@ -818,14 +818,26 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
                    {
                        using Pixel = std::remove_pointer_t<decltype (type)>;
                        for (size_t i = firstLate; i < layers.size(); ++i)
+                       {
+                           // An opaque colour over a whole pixel is the colour itself.
+                           const juce::PixelARGB colour = layers[i].colour;
+                           Pixel opaque;
+                           opaque.set (colour);
+                           const bool isOpaque = colour.getAlpha() == 0xff;
                            for (const PixelOp& op : late[i - firstLate].ops)
                            {
-                               ImageSink<Pixel> sink { linePointer<Pixel> (image, op.y), layers[i].colour };
+                               Pixel* const line = linePointer<Pixel> (image, op.y);
                                if (op.pixels == 0)
-                                   sink.pixel (op.x, op.level);
+                               {
+                                   if (isOpaque && op.level >= 255)
+                                       line[op.x] = opaque;
+                                   else
+                                       blendPixel (line, op.x, op.level, colour);
+                               }
                                else
-                                   sink.run (op.x, op.pixels, op.level);
+                                   fillRun (line + op.x, op.pixels, colour, op.level);
                            }
+                       }
                    });
 }
 
