@@ -162,19 +162,29 @@ void walkRow (const juce::uint32* p, int n, Sink& sink, const juce::uint64* cove
 
     while (++i < n)
     {
-        const juce::uint32 point = p[i];
-        const int nextX = pointX (point);
-        const int level = levelOf<nonZero> (winding);
-        const int pixel = x >> 8, nextPixel = nextX >> 8;
-        winding += pointWinding (point);
-        if (nextPixel == pixel)
+        // Points in the pixel x lies in only add to its coverage.
+        const int pixelEnd = (x | 0xff) + 1;
+        int level = levelOf<nonZero> (winding);
+        juce::uint32 point = p[i];
+        int nextX = pointX (point);
+        while (nextX < pixelEnd)
         {
             accumulated += (nextX - x) * level;
+            winding += pointWinding (point);
+            level = levelOf<nonZero> (winding);
             x = nextX;
-            continue;
+            if (++i == n)
+            {
+                sink.pixel (x >> 8, accumulated >> 8);
+                return;
+            }
+            point = p[i];
+            nextX = pointX (point);
         }
 
-        sink.pixel (pixel, (accumulated + (subPixels - (x & 0xff)) * level) >> 8);
+        const int pixel = x >> 8, nextPixel = nextX >> 8;
+        winding += pointWinding (point);
+        sink.pixel (pixel, (accumulated + (pixelEnd - x) * level) >> 8);
         if (level > 0)
             sink.run (pixel + 1, nextPixel - pixel - 1, level);
         accumulated = (nextX & 0xff) * level;
