@@ -38,15 +38,6 @@ inline int levelOf (int winding)
     return level;
 }
 
-template <typename Pixel>
-inline void blendPixel (Pixel* line, int x, int alpha, juce::PixelARGB colour)
-{
-    // The framework blends a full pixel without the extra factor and skips
-    // an empty one; a factor of 256 and one of 0 give the very same pixels,
-    // without a branch.
-    line[x].blend (colour, (juce::uint32) (alpha + (alpha >= 255 ? 1 : 0)));
-}
-
 // Whole pixels between two points, all at one level.
 template <typename Pixel>
 inline void fillRun (Pixel* dest, int pixels, juce::PixelARGB colour, int level)
@@ -88,14 +79,61 @@ inline int pointWinding (juce::uint32 point)
     return (int) (point & windingMask) - subPixels;
 }
 
+// A pixel's blend with a colour at a coverage, as the framework's blend with
+// an extra factor does it, with the colour's part of it worked out once for
+// every coverage: its share of the pixel and the share it leaves of what is
+// below.
+class BlendTable
+{
+public:
+    explicit BlendTable (juce::PixelARGB colour)
+    {
+        for (juce::uint32 alpha = 0; alpha < 256; ++alpha)
+        {
+            // The framework blends a full pixel without the extra factor
+            // and skips an empty one; a factor of 256 and one of 0 give the
+            // very same pixels.
+            const juce::uint32 factor = alpha + (alpha >= 255 ? 1 : 0);
+            Share& s = shares[alpha];
+            s.rb = juce::maskPixelComponents (factor * colour.getEvenBytes());
+            s.ag = juce::maskPixelComponents (factor * colour.getOddBytes());
+            s.left = 0x100 - (s.ag >> 16);
+        }
+    }
+
+    void blend (juce::PixelRGB& pixel, int alpha) const
+    {
+        const Share& s = shares[(size_t) alpha];
+        const juce::uint32 ag = juce::clampPixelComponents (s.ag + (pixel.getGreen() * s.left >> 8));
+        const juce::uint32 rb = juce::clampPixelComponents (s.rb + juce::maskPixelComponents (pixel.getEvenBytes() * s.left));
+        pixel.setARGB (0xff, (juce::uint8) (rb >> 16), (juce::uint8) ag, (juce::uint8) rb);
+    }
+
+    void blend (juce::PixelARGB& pixel, int alpha) const
+    {
+        const Share& s = shares[(size_t) alpha];
+        const juce::uint32 rb = juce::clampPixelComponents (s.rb + juce::maskPixelComponents (pixel.getEvenBytes() * s.left));
+        const juce::uint32 ag = juce::clampPixelComponents (s.ag + juce::maskPixelComponents (pixel.getOddBytes() * s.left));
+        pixel = juce::PixelARGB ((juce::uint8) (ag >> 16), (juce::uint8) (rb >> 16), (juce::uint8) ag, (juce::uint8) rb);
+    }
+
+private:
+    struct Share
+    {
+        juce::uint32 rb, ag, left;
+    };
+    std::array<Share, 256> shares;
+};
+
 // Where a row's walk puts its pixels: straight into the image...
 template <typename Pixel>
 struct ImageSink
 {
     Pixel* line;
     juce::PixelARGB colour;
+    const BlendTable& table;
 
-    void pixel (int x, int alpha) { blendPixel (line, x, alpha, colour); }
+    void pixel (int x, int alpha) { table.blend (line[x], alpha); }
     void run (int x, int pixels, int level) { fillRun (line + x, pixels, colour, level); }
 };
 
@@ -698,13 +736,14 @@ void GraphRasteriser::renderRows (juce::Image::BitmapData& image, juce::PixelARG
                      });
             return;
         }
+        const BlendTable table (colour);
         withPixelType (image,
                        [&] (auto* type)
                        {
                            using Pixel = std::remove_pointer_t<decltype (type)>;
                            eachRow ([&] (int y, const juce::uint32* p, int n)
                                     {
-                                        ImageSink<Pixel> sink { linePointer<Pixel> (image, y), colour };
+                                        ImageSink<Pixel> sink { linePointer<Pixel> (image, y), colour, table };
                                         const juce::uint64* rowCovered = skipCovered ? covered.data() + (size_t) (y * words) : nullptr;
                                         walkRow<rule, skipCovered> (p, n, sink, rowCovered, width);
                                     });
@@ -834,6 +873,7 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
                            Pixel opaque;
                            opaque.set (colour);
                            const bool isOpaque = colour.getAlpha() == 0xff;
+                           const BlendTable table (colour);
                            for (const PixelOp& op : late[i - firstLate].ops)
                            {
                                Pixel* const line = linePointer<Pixel> (image, op.y);
@@ -842,7 +882,7 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
                                    if (isOpaque && op.level >= 255)
                                        line[op.x] = opaque;
                                    else
-                                       blendPixel (line, op.x, op.level, colour);
+                                       table.blend (line[op.x], op.level);
                                }
                                else
                                    fillRun (line + op.x, op.pixels, colour, op.level);
