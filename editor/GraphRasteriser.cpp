@@ -146,12 +146,22 @@ struct DeferredSink
     void pixel (int x, int alpha)
     {
         if (alpha > 0)
-            ops.push_back ({ (juce::int16) y, (juce::int16) x, 0, (juce::uint8) alpha });
+            add (x, 0, alpha);
     }
     void run (int x, int pixels, int level)
     {
         if (pixels > 0)
-            ops.push_back ({ (juce::int16) y, (juce::int16) x, (juce::int16) pixels, (juce::uint8) level });
+            add (x, pixels, level);
+    }
+    // Field by field into the list: an operation put together first and
+    // copied in whole would be read back before its parts are written.
+    void add (int x, int pixels, int level)
+    {
+        auto& op = ops.emplace_back();
+        op.y = (juce::int16) y;
+        op.x = (juce::int16) x;
+        op.pixels = (juce::int16) pixels;
+        op.level = (juce::uint8) level;
     }
 };
 
