@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -99,7 +100,26 @@ public:
             s.ag = juce::maskPixelComponents (factor * colour.getOddBytes());
             s.left = 0x100 - (s.ag >> 16);
         }
+        opaque = colour.getAlpha() == 0xff;
+        opaqueRGB.set (colour);
+        opaqueARGB.set (colour);
+        std::fill (std::begin (rgbRun), std::end (rgbRun), opaqueRGB);
     }
+
+    // Whole pixels at full coverage of an opaque colour are the colour
+    // itself. Three-byte ones are copied sixteen at a time from a run kept
+    // ready: a run put together just before it is copied would be read
+    // back before it is written.
+    bool fills (int level) const { return opaque && level >= 255; }
+    void fill (juce::PixelRGB* dest, int pixels) const
+    {
+        if (pixels <= 0)
+            return;
+        for (; pixels >= runLength; pixels -= runLength, dest += runLength)
+            std::memcpy ((void*) dest, rgbRun, sizeof rgbRun);
+        std::memcpy ((void*) dest, rgbRun, (size_t) pixels * sizeof (juce::PixelRGB));
+    }
+    void fill (juce::PixelARGB* dest, int pixels) const { std::fill (dest, dest + pixels, opaqueARGB); }
 
     void blend (juce::PixelRGB& pixel, int alpha) const
     {
@@ -123,6 +143,11 @@ private:
         juce::uint32 rb, ag, left;
     };
     std::array<Share, 256> shares;
+    bool opaque = false;
+    juce::PixelRGB opaqueRGB;
+    juce::PixelARGB opaqueARGB;
+    static constexpr int runLength = 16;
+    juce::PixelRGB rgbRun[runLength];
 };
 
 // Where a row's walk puts its pixels: straight into the image...
@@ -134,7 +159,13 @@ struct ImageSink
     const BlendTable& table;
 
     void pixel (int x, int alpha) { table.blend (line[x], alpha); }
-    void run (int x, int pixels, int level) { fillRun (line + x, pixels, colour, level); }
+    void run (int x, int pixels, int level)
+    {
+        if (table.fills (level))
+            table.fill (line + x, pixels);
+        else
+            fillRun (line + x, pixels, colour, level);
+    }
 };
 
 // ...or into a list, to be drawn later.
@@ -895,7 +926,8 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
                                        table.blend (line[op.x], op.level);
                                }
                                else
-                                   fillRun (line + op.x, op.pixels, colour, op.level);
+                                   table.fills (op.level) ? table.fill (line + op.x, op.pixels)
+                                                          : fillRun (line + op.x, op.pixels, colour, op.level);
                            }
                        }
                    });
