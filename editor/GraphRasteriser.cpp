@@ -117,7 +117,14 @@ public:
             return;
         for (; pixels >= runLength; pixels -= runLength, dest += runLength)
             std::memcpy ((void*) dest, rgbRun, sizeof rgbRun);
-        std::memcpy ((void*) dest, rgbRun, (size_t) pixels * sizeof (juce::PixelRGB));
+        // The rest in copies of fixed sizes, which need no call.
+        for (int part = runLength / 2; part > 0; part /= 2)
+            if (pixels >= part)
+            {
+                std::memcpy ((void*) dest, rgbRun, (size_t) part * sizeof (juce::PixelRGB));
+                dest += part;
+                pixels -= part;
+            }
     }
     void fill (juce::PixelARGB* dest, int pixels) const { std::fill (dest, dest + pixels, opaqueARGB); }
 
