@@ -512,7 +512,15 @@ void GraphRasteriser::addEdge (float x1, float y1f, float x2, float y2f)
     // edge cannot overflow the int, and taken from a table, not divided.
     const double slope = std::abs (multiplier);
     const int stepSize = ! (slope < 255.0) ? 1 : stepSizes[(int) slope];
-    edges.push_back ({ startX, multiplier, y1, y2, startY, direction, stepSize });
+    // Field by field where it is kept (see StrokeOutline::build).
+    Edge& e = edges.emplace_back();
+    e.startX = startX;
+    e.multiplier = multiplier;
+    e.y1 = y1;
+    e.y2 = y2;
+    e.startY = startY;
+    e.direction = direction;
+    e.stepSize = stepSize;
 }
 
 void GraphRasteriser::useImage (const juce::Image::BitmapData& image)
@@ -634,15 +642,23 @@ void GraphRasteriser::sortEdgesByLeft()
     // they give each row its points nearly in order. Sorted by radix, on
     // the leftmost x of each (which takes 22 bits), with its index.
     const size_t n = edges.size();
-    edgeKeys.resize (n);
-    edgeKeyScratch.resize (n);
+    // Grown, never shrunk: a line of few edges between two of many would
+    // otherwise have the buffers' elements made again every time.
+    if (edgeKeys.size() < n)
+    {
+        edgeKeys.resize (n);
+        edgeKeyScratch.resize (n);
+        sortedEdges.resize (n);
+    }
     constexpr double largestKey = (double) ((1 << 22) - 1);
+    juce::uint64* keys = edgeKeys.data();
+    juce::uint64* sorted = edgeKeyScratch.data();
     for (size_t i = 0; i < n; ++i)
     {
         const Edge& e = edges[i];
         const double left = std::min (edgeXAt (e, e.y1), edgeXAt (e, e.y2));
         const auto key = (juce::uint64) (left > 0.0 ? std::min (left, largestKey) : 0.0);
-        edgeKeys[i] = (key << 32) | i;
+        keys[i] = (key << 32) | i;
     }
     constexpr int digitBits = 11;
     constexpr juce::uint64 digitMask = (1u << digitBits) - 1;
@@ -650,22 +666,21 @@ void GraphRasteriser::sortEdgesByLeft()
     for (int shift = 32; shift < 32 + 2 * digitBits; shift += digitBits)
     {
         counts.fill (0);
-        for (const juce::uint64 k : edgeKeys)
-            ++counts[(size_t) ((k >> shift) & digitMask)];
+        for (size_t i = 0; i < n; ++i)
+            ++counts[(size_t) ((keys[i] >> shift) & digitMask)];
         for (int i = 0, sum = 0; i < (int) counts.size(); ++i)
         {
             const int c = counts[(size_t) i];
             counts[(size_t) i] = sum;
             sum += c;
         }
-        for (const juce::uint64 k : edgeKeys)
-            edgeKeyScratch[(size_t) counts[(size_t) ((k >> shift) & digitMask)]++] = k;
-        std::swap (edgeKeys, edgeKeyScratch);
+        for (size_t i = 0; i < n; ++i)
+            sorted[counts[(size_t) ((keys[i] >> shift) & digitMask)]++] = keys[i];
+        std::swap (keys, sorted);
     }
-    sortedEdges.resize (n);
     for (size_t i = 0; i < n; ++i)
-        sortedEdges[i] = edges[(size_t) (edgeKeys[i] & 0xffffffffu)];
-    std::swap (edges, sortedEdges);
+        sortedEdges[i] = edges[(size_t) (keys[i] & 0xffffffffu)];
+    std::copy (sortedEdges.begin(), sortedEdges.begin() + (std::ptrdiff_t) n, edges.begin());
 }
 
 void GraphRasteriser::bucketPoints()

@@ -143,7 +143,7 @@ void StrokeOutline::lineTo (float x, float y)
     maxX = std::max (maxX, x);
     minY = std::min (minY, y);
     maxY = std::max (maxY, y);
-    edges.push_back ({ lastX, lastY, x, y });
+    edges.emplace_back (lastX, lastY, x, y);
     lastX = x;
     lastY = y;
     hasLines = true;
@@ -152,7 +152,7 @@ void StrokeOutline::lineTo (float x, float y)
 void StrokeOutline::close()
 {
     if (lastX != startX || lastY != startY)
-        edges.push_back ({ lastX, lastY, startX, startY });
+        edges.emplace_back (lastX, lastY, startX, startY);
     lastX = startX;
     lastY = startY;
 }
@@ -249,13 +249,20 @@ bool StrokeOutline::build (const juce::Path& source, const juce::PathStrokeType&
         return false;
 
     elements.clear();
+    auto addElement = [this] (int kind, float x, float y)
+    {
+        Element& e = elements.emplace_back();
+        e.type = kind;
+        e.x = x;
+        e.y = y;
+    };
     for (juce::Path::Iterator i (source); i.next();)
     {
         switch (i.elementType)
         {
-            case juce::Path::Iterator::startNewSubPath: elements.push_back ({ moveElement, i.x1, i.y1 }); break;
-            case juce::Path::Iterator::lineTo: elements.push_back ({ lineElement, i.x1, i.y1 }); break;
-            case juce::Path::Iterator::closePath: elements.push_back ({ closeElement, 0.0f, 0.0f }); break;
+            case juce::Path::Iterator::startNewSubPath: addElement (moveElement, i.x1, i.y1); break;
+            case juce::Path::Iterator::lineTo: addElement (lineElement, i.x1, i.y1); break;
+            case juce::Path::Iterator::closePath: addElement (closeElement, 0.0f, 0.0f); break;
             case juce::Path::Iterator::quadraticTo:
             case juce::Path::Iterator::cubicTo:
             default: return false;
@@ -321,7 +328,10 @@ bool StrokeOutline::build (const juce::Path& source, const juce::PathStrokeType&
 
     // Lines shorter than this join the next one, unless they end a sub-path.
     const float minSegmentLength = 0.0001f;
-    Section l {};
+    // Each section is written where it is kept, field by field: one put
+    // together first and copied in whole would be read back before its
+    // fields are written.
+    float fromX = 0, fromY = 0;
     while (nextLine())
     {
         if (subPathIndex == 0)
@@ -331,18 +341,21 @@ bool StrokeOutline::build (const juce::Path& source, const juce::PathStrokeType&
                 addSubPath (false);
                 sections.clear();
             }
-            l.x1 = x1;
-            l.y1 = y1;
+            fromX = x1;
+            fromY = y1;
         }
 
-        l.x2 = x2;
-        l.y2 = y2;
-        float dx = l.x2 - l.x1;
-        float dy = l.y2 - l.y1;
+        float dx = x2 - fromX;
+        float dy = y2 - fromY;
         const float hypotSquared = dx * dx + dy * dy;
 
         if (closes || hypotSquared > minSegmentLength || isLastInSubPath())
         {
+            Section& l = sections.emplace_back();
+            l.x1 = fromX;
+            l.y1 = fromY;
+            l.x2 = x2;
+            l.y2 = y2;
             const float len = std::sqrt (hypotSquared);
             if (len == 0.0f)
             {
@@ -363,7 +376,6 @@ bool StrokeOutline::build (const juce::Path& source, const juce::PathStrokeType&
                 l.rx1 = l.x2 - dy;
                 l.ry1 = l.y2 + dx;
             }
-            sections.push_back (l);
 
             if (closes)
             {
@@ -372,8 +384,8 @@ bool StrokeOutline::build (const juce::Path& source, const juce::PathStrokeType&
             }
             else
             {
-                l.x1 = x2;
-                l.y1 = y2;
+                fromX = x2;
+                fromY = y2;
             }
         }
     }
