@@ -636,11 +636,11 @@ void GraphRasteriser::fillEdgesNearlyInOrder (juce::Image::BitmapData& image, ju
     renderRows (image, colour, [] (juce::uint32* p, int n) { sortNearlySorted (p, n); });
 }
 
-void GraphRasteriser::sortEdgesByLeft()
+void GraphRasteriser::sortEdgesLeftToRight()
 {
     // A thin line's edges are short or steep: taken from left to right,
     // they give each row its points nearly in order. Sorted by radix, on
-    // the leftmost x of each (which takes 22 bits), with its index.
+    // the x halfway along each (which takes 22 bits), with its index.
     const size_t n = edges.size();
     // Grown, never shrunk: a line of few edges between two of many would
     // otherwise have the buffers' elements made again every time.
@@ -656,8 +656,8 @@ void GraphRasteriser::sortEdgesByLeft()
     for (size_t i = 0; i < n; ++i)
     {
         const Edge& e = edges[i];
-        const double left = std::min (edgeXAt (e, e.y1), edgeXAt (e, e.y2));
-        const auto key = (juce::uint64) (left > 0.0 ? std::min (left, largestKey) : 0.0);
+        const double halfway = 0.5 * (edgeXAt (e, e.y1) + edgeXAt (e, e.y2));
+        const auto key = (juce::uint64) (halfway > 0.0 ? std::min (halfway, largestKey) : 0.0);
         keys[i] = (key << 32) | i;
     }
     constexpr int digitBits = 11;
@@ -1120,7 +1120,7 @@ void GraphRasteriser::stroke (juce::Image::BitmapData& image, const juce::Path& 
         return;
     for (const auto& l : outline.edges)
         addEdge (l.getStartX(), l.getStartY(), l.getEndX(), l.getEndY());
-    sortEdgesByLeft();
+    sortEdgesLeftToRight();
     if (edges.empty())
         return;
     bucketPoints();

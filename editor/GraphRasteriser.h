@@ -82,7 +82,7 @@ private:
     void fillEdgesAnyOrder (juce::Image::BitmapData& image, juce::PixelARGB colour);
     void fillEdgesNearlyInOrder (juce::Image::BitmapData& image, juce::PixelARGB colour);
     void addEdge (float x1, float y1, float x2, float y2);
-    void sortEdgesByLeft();
+    void sortEdgesLeftToRight();
     void bucketPoints();
     int coveredWords() const;
     template <typename Sort>
