@@ -375,18 +375,25 @@ int firstOutOfOrder (const juce::uint32* p, int n)
     return i;
 }
 
-// Left to right, a row's points are in order but where an edge's points
-// overshoot its ends (a shallow edge rounded to whole steps), so insertion
-// sorts them in about one pass; a row that takes many moves (a path less
-// orderly than promised) is sorted outright. Any path's short rows are
-// sorted here too.
-void sortNearlySorted (juce::uint32* p, int n)
+// Sorts by insertion: each point below the one before it is moved back into
+// place; a row that takes many moves (a path less orderly than promised) is
+// sorted outright. Where most points are in order, the next one out of
+// order is looked for four at a time; where many are out of order, each
+// near its place, as in a line's rows, one by one.
+template <bool skipAhead>
+void sortByInsertion (juce::uint32* p, int n)
 {
-    // Most rows are in order already, and the rest nearly: skip ahead to
-    // each point below the one before it and move that one back into place.
+    auto nextOutOfOrder = [p, n] (int from)
+    {
+        if constexpr (skipAhead)
+            return from - 1 + firstOutOfOrder (p + from - 1, n - from + 1);
+        while (from < n && p[from - 1] <= p[from])
+            ++from;
+        return from;
+    };
     const long budget = 8L * n + 64;
     long moves = 0;
-    for (int i = firstOutOfOrder (p, n); i < n; i += firstOutOfOrder (p + i, n - i))
+    for (int i = nextOutOfOrder (1); i < n; i = nextOutOfOrder (i + 1))
     {
         const juce::uint32 v = p[i];
         int j = i;
@@ -403,30 +410,19 @@ void sortNearlySorted (juce::uint32* p, int n)
         }
     }
 }
-// The same where points out of order are many but each near its place, as
-// in a stroke's rows: one insertion pass, without skipping ahead.
+
+// Left to right, a row's points are in order but where an edge's points
+// overshoot its ends (a shallow edge rounded to whole steps), so insertion
+// sorts them in about one pass. Any path's short rows are sorted here too.
+void sortNearlySorted (juce::uint32* p, int n)
+{
+    sortByInsertion<true> (p, n);
+}
+
+// A line's rows, its edges taken from left to right.
 void sortOftenOutOfOrder (juce::uint32* p, int n)
 {
-    const long budget = 8L * n + 64;
-    long moves = 0;
-    for (int i = 1; i < n; ++i)
-    {
-        const juce::uint32 v = p[i];
-        if (p[i - 1] <= v)
-            continue;
-        int j = i;
-        do
-        {
-            p[j] = p[j - 1];
-            --j;
-        } while (j > 0 && p[j - 1] > v);
-        p[j] = v;
-        if ((moves += i - j) > budget)
-        {
-            std::sort (p, p + n);
-            return;
-        }
-    }
+    sortByInsertion<false> (p, n);
 }
 
 // Sorts a row's points by x: by insertion when there are few, else by
