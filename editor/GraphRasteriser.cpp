@@ -850,8 +850,23 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
     while (image.height <= 32767 && firstLate > 0 && layers[firstLate - 1].thickness > 0.0f)
         --firstLate;
 
-    // The lines on top first, each into a list of its own; a line drawn
+    // Over one background, with nothing but areas under the lines, the
+    // areas are prepared together (and rows that would come out the same
+    // are drawn once).
+    const bool onlyAreas = std::all_of (layers.begin(), layers.begin() + (std::ptrdiff_t) firstLate,
+                                        [] (const Layer& l) { return l.thickness <= 0.0f; });
+    const bool together = uniformRows && onlyAreas && firstLate > 0 && prepareAreas (image, layers, firstLate);
+
+    // The lines on top first, each into a list of its own, where the areas
+    // crowd: the more of their edge points the lines cover, the more the
+    // areas gain from skipping them. Where the areas' edges are few, the
+    // lines that changed are drawn in turn after them instead. A line drawn
     // as last time, on an image of the same size, keeps its list.
+    size_t areaEdgeCount = 0;
+    if (together)
+        for (size_t i = 0; i < firstLate; ++i)
+            areaEdgeCount += areaEdges[i].size();
+    const bool linesFirst = ! together || areaEdgeCount > (size_t) (crowdedEdgesPerColumn * image.width);
     const size_t lateCount = layers.size() - firstLate;
     if (late.size() < lateCount)
         late.resize (lateCount);
@@ -862,18 +877,22 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
         if (line.drawn && line.thickness == layer.thickness && line.width == image.width && line.height == image.height
             && line.path == *layer.path)
             continue;
+        line.drawn = false;
+        line.ops.clear();
+        if (! linesFirst)
+            continue;
         line.drawn = true;
         line.thickness = layer.thickness;
         line.width = image.width;
         line.height = image.height;
         line.path = *layer.path;
-        line.ops.clear();
         deferTo = &line.ops;
         stroke (image, *layer.path, juce::PathStrokeType (layer.thickness), layer.colour);
         deferTo = nullptr;
     }
 
-    // The pixels they set to an opaque colour whatever lies under them.
+    // The pixels the lines worked out set to an opaque colour whatever lies
+    // under them.
     useImage (image);
     const int words = coveredWords();
     covered.assign ((size_t) (words * height), 0);
@@ -894,11 +913,7 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
     }
 
     skippingCovered = anyCovered;
-    // Over one background, with nothing but areas under the lines, rows
-    // that would come out the same are drawn once.
-    const bool onlyAreas = std::all_of (layers.begin(), layers.begin() + (std::ptrdiff_t) firstLate,
-                                        [] (const Layer& l) { return l.thickness <= 0.0f; });
-    if (uniformRows && onlyAreas && firstLate > 0 && prepareAreas (image, layers, firstLate))
+    if (together)
     {
         const bool repeating = findRepeatedRows();
         for (size_t i = 0; i < firstLate; ++i)
@@ -921,32 +936,39 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
         }
     skippingCovered = false;
 
+    for (size_t i = firstLate; i < layers.size(); ++i)
+    {
+        if (late[i - firstLate].drawn)
+            drawPixelOps (image, late[i - firstLate].ops, layers[i].colour);
+        else
+            stroke (image, *layers[i].path, juce::PathStrokeType (layers[i].thickness), layers[i].colour);
+    }
+}
+
+void GraphRasteriser::drawPixelOps (juce::Image::BitmapData& image, const std::vector<PixelOp>& ops, juce::PixelARGB colour)
+{
     withPixelType (image,
                    [&] (auto* type)
                    {
                        using Pixel = std::remove_pointer_t<decltype (type)>;
-                       for (size_t i = firstLate; i < layers.size(); ++i)
+                       // An opaque colour over a whole pixel is the colour itself.
+                       Pixel opaque;
+                       opaque.set (colour);
+                       const bool isOpaque = colour.getAlpha() == 0xff;
+                       const BlendTable table (colour);
+                       for (const PixelOp& op : ops)
                        {
-                           // An opaque colour over a whole pixel is the colour itself.
-                           const juce::PixelARGB colour = layers[i].colour;
-                           Pixel opaque;
-                           opaque.set (colour);
-                           const bool isOpaque = colour.getAlpha() == 0xff;
-                           const BlendTable table (colour);
-                           for (const PixelOp& op : late[i - firstLate].ops)
+                           Pixel* const line = linePointer<Pixel> (image, op.y);
+                           if (op.pixels == 0)
                            {
-                               Pixel* const line = linePointer<Pixel> (image, op.y);
-                               if (op.pixels == 0)
-                               {
-                                   if (isOpaque && op.level >= 255)
-                                       line[op.x] = opaque;
-                                   else
-                                       table.blend (line[op.x], op.level);
-                               }
+                               if (isOpaque && op.level >= 255)
+                                   line[op.x] = opaque;
                                else
-                                   table.fills (op.level) ? table.fill (line + op.x, op.pixels)
-                                                          : fillRun (line + op.x, op.pixels, colour, op.level);
+                                   table.blend (line[op.x], op.level);
                            }
+                           else
+                               table.fills (op.level) ? table.fill (line + op.x, op.pixels)
+                                                      : fillRun (line + op.x, op.pixels, colour, op.level);
                        }
                    });
 }

@@ -49,7 +49,9 @@ public:
     // The same over a background of one colour, filled first. Where the
     // areas' closing edges run straight down to the bottom, every row below
     // whatever else meets their pixels is the same: those rows take their
-    // pixels from the first of them instead of working them out again.
+    // pixels from the first of them instead of working them out again. The
+    // lines are worked out first only where the areas crowd; over areas of
+    // few edges, a line that changed is drawn in turn after them.
     void drawOver (juce::Image::BitmapData& image, juce::PixelARGB background, const std::vector<Layer>& layers);
 
     // A pixel or a run of pixels a line sets, kept to be drawn later: the
@@ -73,6 +75,10 @@ public:
 
 private:
     void drawLayers (juce::Image::BitmapData& image, const std::vector<Layer>& layers, bool uniformRows);
+    void drawPixelOps (juce::Image::BitmapData& image, const std::vector<PixelOp>& ops, juce::PixelARGB colour);
+    // Areas with more edges than this for each pixel column of the image
+    // have the lines on top worked out first.
+    static constexpr int crowdedEdgesPerColumn = 8;
     bool prepareAreas (juce::Image::BitmapData& image, const std::vector<Layer>& layers, size_t count);
     bool findRepeatedRows();
     void copyRepeatedRows (juce::Image::BitmapData& image);
