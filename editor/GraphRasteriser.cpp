@@ -636,7 +636,8 @@ void GraphRasteriser::sortEdgesLeftToRight()
 {
     // A thin line's edges are short or steep: taken from left to right,
     // they give each row its points nearly in order. Sorted by radix, on
-    // the x halfway along each (which takes 22 bits), with its index.
+    // the x halfway along each (in the image: 22 bits at most), with its
+    // index.
     const size_t n = edges.size();
     // Grown, never shrunk: a line of few edges between two of many would
     // otherwise have the buffers' elements made again every time.
@@ -646,32 +647,34 @@ void GraphRasteriser::sortEdgesLeftToRight()
         edgeKeyScratch.resize (n);
         sortedEdges.resize (n);
     }
-    constexpr double largestKey = (double) ((1 << 22) - 1);
+    const int largestKey = subPixels * width - 1;
     juce::uint64* keys = edgeKeys.data();
     juce::uint64* sorted = edgeKeyScratch.data();
     for (size_t i = 0; i < n; ++i)
     {
         const Edge& e = edges[i];
         const double halfway = 0.5 * (edgeXAt (e, e.y1) + edgeXAt (e, e.y2));
-        const auto key = (juce::uint64) (halfway > 0.0 ? std::min (halfway, largestKey) : 0.0);
+        const auto key = (juce::uint64) (halfway > 0.0 ? std::min (halfway, (double) largestKey) : 0.0);
         keys[i] = (key << 32) | i;
     }
     constexpr int digitBits = 11;
     constexpr juce::uint64 digitMask = (1u << digitBits) - 1;
     std::array<int, 1 << digitBits> counts;
-    for (int shift = 32; shift < 32 + 2 * digitBits; shift += digitBits)
+    for (int shift = 0; shift < 2 * digitBits; shift += digitBits)
     {
-        counts.fill (0);
+        // Counts only as far as the image's width needs.
+        const int digits = std::min ((int) counts.size(), (largestKey >> shift) + 1);
+        std::fill_n (counts.begin(), digits, 0);
         for (size_t i = 0; i < n; ++i)
-            ++counts[(size_t) ((keys[i] >> shift) & digitMask)];
-        for (int i = 0, sum = 0; i < (int) counts.size(); ++i)
+            ++counts[(size_t) ((keys[i] >> (32 + shift)) & digitMask)];
+        for (int i = 0, sum = 0; i < digits; ++i)
         {
             const int c = counts[(size_t) i];
             counts[(size_t) i] = sum;
             sum += c;
         }
         for (size_t i = 0; i < n; ++i)
-            sorted[counts[(size_t) ((keys[i] >> shift) & digitMask)]++] = keys[i];
+            sorted[counts[(size_t) ((keys[i] >> (32 + shift)) & digitMask)]++] = keys[i];
         std::swap (keys, sorted);
     }
     for (size_t i = 0; i < n; ++i)
