@@ -387,9 +387,12 @@ void sortByInsertion (juce::uint32* p, int n)
     {
         if constexpr (skipAhead)
             return from - 1 + firstOutOfOrder (p + from - 1, n - from + 1);
-        while (from < n && p[from - 1] <= p[from])
-            ++from;
-        return from;
+        else
+        {
+            while (from < n && p[from - 1] <= p[from])
+                ++from;
+            return from;
+        }
     };
     const long budget = 8L * n + 64;
     long moves = 0;
@@ -1141,9 +1144,9 @@ void GraphRasteriser::stroke (juce::Image::BitmapData& image, const juce::Path& 
         return;
     for (const auto& l : outline.edges)
         addEdge (l.getStartX(), l.getStartY(), l.getEndX(), l.getEndY());
-    sortEdgesLeftToRight();
     if (edges.empty())
         return;
+    sortEdgesLeftToRight();
     bucketPoints();
     renderRows (image, colour, [] (juce::uint32* p, int n) { sortOftenOutOfOrder (p, n); });
 }

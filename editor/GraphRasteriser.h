@@ -97,7 +97,8 @@ private:
     int width = 0, height = 0, largestRow = 0;
     bool nonZero = true;
     std::vector<Edge> edges, sortedEdges;
-    // Each edge's leftmost x above its index, for sorting a line's edges.
+    // Each edge's x halfway along above its index, for sorting a line's
+    // edges.
     std::vector<juce::uint64> edgeKeys, edgeKeyScratch;
     // Each row's points, row after row: x above the lower ten bits, the
     // winding change plus 256 in them.
