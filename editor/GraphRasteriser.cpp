@@ -128,6 +128,16 @@ public:
     }
     void fill (juce::PixelARGB* dest, int pixels) const { std::fill (dest, dest + pixels, opaqueARGB); }
 
+    // One pixel, set where it is whole and the colour opaque, else blended.
+    template <typename Pixel>
+    void setOrBlend (Pixel& pixel, int alpha) const
+    {
+        if (fills (alpha))
+            pixel = whole (pixel);
+        else
+            blend (pixel, alpha);
+    }
+
     void blend (juce::PixelRGB& pixel, int alpha) const
     {
         const Share& s = shares[(size_t) alpha];
@@ -145,6 +155,9 @@ public:
     }
 
 private:
+    juce::PixelRGB whole (juce::PixelRGB) const { return opaqueRGB; }
+    juce::PixelARGB whole (juce::PixelARGB) const { return opaqueARGB; }
+
     struct Share
     {
         juce::uint32 rb, ag, left;
@@ -957,21 +970,12 @@ void GraphRasteriser::drawPixelOps (juce::Image::BitmapData& image, const std::v
                    [&] (auto* type)
                    {
                        using Pixel = std::remove_pointer_t<decltype (type)>;
-                       // An opaque colour over a whole pixel is the colour itself.
-                       Pixel opaque;
-                       opaque.set (colour);
-                       const bool isOpaque = colour.getAlpha() == 0xff;
                        const BlendTable table (colour);
                        for (const PixelOp& op : ops)
                        {
                            Pixel* const line = linePointer<Pixel> (image, op.y);
                            if (op.pixels == 0)
-                           {
-                               if (isOpaque && op.level >= 255)
-                                   line[op.x] = opaque;
-                               else
-                                   table.blend (line[op.x], op.level);
-                           }
+                               table.setOrBlend (line[op.x], op.level);
                            else
                                table.fills (op.level) ? table.fill (line + op.x, op.pixels)
                                                       : fillRun (line + op.x, op.pixels, colour, op.level);
