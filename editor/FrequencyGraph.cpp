@@ -302,10 +302,10 @@ void FrequencyGraph::paintCurves (juce::Graphics& g)
 // the paths into a frame of the component's size as the framework would, and
 // the frame, opaque everywhere, is copied onto the screen unchanged (an RGB
 // frame, as the editor's window is, so the copy can be a plain one). The two
-// areas run from left to right, so their rows need hardly any sorting, and
-// the lines on top are worked out first, so that the areas skip the pixels
-// the lines cover; below the curves, rows that come out the same are drawn
-// once.
+// areas run from left to right, so their rows need hardly any sorting;
+// where their bins crowd, the lines on top are worked out first, so that the
+// areas skip the pixels the lines cover; below the curves, rows that come out
+// the same are drawn once.
 void FrequencyGraph::paintCurvesIntoFrame (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
