@@ -661,7 +661,6 @@ void GraphRasteriser::sortEdgesLeftToRight()
     {
         edgeKeys.resize (n);
         edgeKeyScratch.resize (n);
-        sortedEdges.resize (n);
     }
     const int largestKey = subPixels * width - 1;
     juce::uint64* keys = edgeKeys.data();
@@ -693,9 +692,10 @@ void GraphRasteriser::sortEdgesLeftToRight()
             sorted[counts[(size_t) ((keys[i] >> (32 + shift)) & digitMask)]++] = keys[i];
         std::swap (keys, sorted);
     }
+    sortedEdges.clear();
     for (size_t i = 0; i < n; ++i)
-        sortedEdges[i] = edges[(size_t) (keys[i] & 0xffffffffu)];
-    std::copy (sortedEdges.begin(), sortedEdges.begin() + (std::ptrdiff_t) n, edges.begin());
+        sortedEdges.push_back (edges[(size_t) (keys[i] & 0xffffffffu)]);
+    std::swap (edges, sortedEdges);
 }
 
 void GraphRasteriser::bucketPoints()
@@ -992,6 +992,9 @@ bool GraphRasteriser::prepareAreas (juce::Image::BitmapData& image, const std::v
     bool inOrder = true;
     for (size_t i = 0; i < count && inOrder; ++i)
     {
+        // Each area is prepared in the buffer it had last time, which has
+        // room for it.
+        std::swap (edges, areaEdges[i]);
         inOrder = prepare (image, *layers[i].path, true);
         std::swap (edges, areaEdges[i]);
     }
