@@ -238,6 +238,39 @@ inline int coveredSpanEnd (const juce::uint64* covered, int pixel, int width)
     return std::min (width, (word << 6) + __builtin_ctzll (open));
 }
 
+// Adds the windings of the points after i that lie before limit (a point's
+// x shifted into place) and returns the index of the last of them: a
+// covered span's points, which only change the winding. Four at a time;
+// sorted, the points before the limit come first in any four.
+inline int addWindingsBefore (const juce::uint32* p, int n, int i, juce::uint32 limit, int& winding)
+{
+    int j = i + 1;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i flip = _mm_set1_epi32 ((int) 0x80000000u);
+    const __m128i flippedLimit = _mm_set1_epi32 ((int) (limit ^ 0x80000000u));
+    const __m128i mask = _mm_set1_epi32 ((int) windingMask);
+    __m128i sums = _mm_setzero_si128();
+    int whole = 0;
+    for (; j + 4 <= n; j += 4, ++whole)
+    {
+        const __m128i v = _mm_loadu_si128 ((const __m128i*) (p + j));
+        const __m128i before = _mm_cmplt_epi32 (_mm_xor_si128 (v, flip), flippedLimit);
+        if (_mm_movemask_ps (_mm_castsi128_ps (before)) != 0xf)
+            break;
+        sums = _mm_add_epi32 (sums, _mm_and_si128 (v, mask));
+    }
+    if (whole > 0)
+    {
+        sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, _MM_SHUFFLE (1, 0, 3, 2)));
+        sums = _mm_add_epi32 (sums, _mm_shuffle_epi32 (sums, _MM_SHUFFLE (2, 3, 0, 1)));
+        winding += _mm_cvtsi128_si32 (sums) - 4 * whole * subPixels;
+    }
+#endif
+    for (; j < n && p[j] < limit; ++j)
+        winding += pointWinding (p[j]);
+    return j - 1;
+}
+
 template <bool nonZero, bool skipCovered, typename Sink>
 void walkRow (const juce::uint32* p, int n, Sink& sink, const juce::uint64* covered, int width)
 {
@@ -251,8 +284,7 @@ void walkRow (const juce::uint32* p, int n, Sink& sink, const juce::uint64* cove
     auto skipSpan = [&]
     {
         const int end = coveredSpanEnd (covered, x >> 8, width) * subPixels;
-        while (i + 1 < n && pointX (p[i + 1]) < end)
-            winding += pointWinding (p[++i]);
+        i = addWindingsBefore (p, n, i, (juce::uint32) end << windingBits, winding);
         x = end - 1;
         accumulated = 0;
     };
