@@ -316,7 +316,8 @@ void walkRow (const juce::uint32* p, int n, Sink& sink, const juce::uint64* cove
         const int pixel = x >> 8, nextPixel = nextX >> 8;
         winding += pointWinding (point);
         sink.pixel (pixel, (accumulated + (pixelEnd - x) * level) >> 8);
-        if (level > 0)
+        // Points in neighbouring pixels have no run between them: no call.
+        if (nextPixel > pixel + 1 && level > 0)
             sink.run (pixel + 1, nextPixel - pixel - 1, level);
         accumulated = (nextX & 0xff) * level;
         x = nextX;
