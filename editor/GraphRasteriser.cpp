@@ -781,7 +781,9 @@ void GraphRasteriser::bucketPoints()
         const int level = e.direction * subPixels;
         const int firstX = unclampedEdgeX (e, firstRow * subPixels, subPixels);
         const int lastX = unclampedEdgeX (e, (endRow - 1) * subPixels, subPixels);
-        if (std::min (firstX, lastX) < 0 || std::max (firstX, lastX) >= limit)
+        // Both inside [0, limit) as unsigned numbers, a negative one being
+        // larger than any limit: one test, whichever way the edge leans.
+        if (std::max ((juce::uint32) firstX, (juce::uint32) lastX) >= (juce::uint32) limit)
         {
             for (int row = firstRow; row < endRow; ++row)
                 emit (row, edgeX (e, row * subPixels, subPixels, limit), level);
