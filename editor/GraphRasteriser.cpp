@@ -538,15 +538,14 @@ void GraphRasteriser::addEdge (float x1, float y1f, float x2, float y2f)
         return;
     }
 
+    // Upwards or downwards, worked out without a branch: a line's edges
+    // take turns, which no prediction follows.
     const int startY = y1;
-    int direction = -1;
-    if (y1 > y2)
-    {
-        std::swap (y1, y2);
-        direction = 1;
-    }
-    y1 = std::max (y1, 0);
-    y2 = std::min (y2, subPixels * height);
+    const int rise = y2 - y1;
+    const int upwards = rise >> 31; // all ones going up, else 0
+    const int direction = -(upwards | 1);
+    y1 = std::max (startY + (rise & upwards), 0);
+    y2 = std::min (startY + rise - (rise & upwards), subPixels * height);
     if (y1 >= y2)
         return;
 
