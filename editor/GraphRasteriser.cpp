@@ -128,16 +128,6 @@ public:
     }
     void fill (juce::PixelARGB* dest, int pixels) const { std::fill (dest, dest + pixels, opaqueARGB); }
 
-    // One pixel, set where it is whole and the colour opaque, else blended.
-    template <typename Pixel>
-    void setOrBlend (Pixel& pixel, int alpha) const
-    {
-        if (fills (alpha))
-            pixel = whole (pixel);
-        else
-            blend (pixel, alpha);
-    }
-
     void blend (juce::PixelRGB& pixel, int alpha) const
     {
         const Share& s = shares[(size_t) alpha];
@@ -155,9 +145,6 @@ public:
     }
 
 private:
-    juce::PixelRGB whole (juce::PixelRGB) const { return opaqueRGB; }
-    juce::PixelARGB whole (juce::PixelARGB) const { return opaqueARGB; }
-
     struct Share
     {
         juce::uint32 rb, ag, left;
@@ -1008,8 +995,10 @@ void GraphRasteriser::drawPixelOps (juce::Image::BitmapData& image, const std::v
                        for (const PixelOp& op : ops)
                        {
                            Pixel* const line = linePointer<Pixel> (image, op.y);
+                           // A whole pixel of an opaque colour blends to
+                           // the colour itself: blended, not tested for.
                            if (op.pixels == 0)
-                               table.setOrBlend (line[op.x], op.level);
+                               table.blend (line[op.x], op.level);
                            else
                                table.fills (op.level) ? table.fill (line + op.x, op.pixels)
                                                       : fillRun (line + op.x, op.pixels, colour, op.level);
