@@ -107,24 +107,47 @@ public:
     }
 
     // Whole pixels at full coverage of an opaque colour are the colour
-    // itself. Three-byte ones are copied sixteen at a time from a run kept
-    // ready: a run put together just before it is copied would be read
-    // back before it is written.
+    // itself. Three-byte ones are copied from a run of sixteen kept ready:
+    // a run put together just before it is copied would be read back
+    // before it is written.
     bool fills (int level) const { return opaque && level >= 255; }
     void fill (juce::PixelRGB* dest, int pixels) const
     {
-        if (pixels <= 0)
-            return;
-        for (; pixels >= runLength; pixels -= runLength, dest += runLength)
-            std::memcpy ((void*) dest, rgbRun, sizeof rgbRun);
-        // The rest in copies of fixed sizes, which need no call.
-        for (int part = runLength / 2; part > 0; part /= 2)
-            if (pixels >= part)
-            {
-                std::memcpy ((void*) dest, rgbRun, (size_t) part * sizeof (juce::PixelRGB));
-                dest += part;
-                pixels -= part;
-            }
+        // Copies of fixed sizes, which need no call: the run's first bytes
+        // and its last ones, overlapping where they meet (the run kept
+        // ready starts at a pixel, as every copy's source and target do).
+        auto* d = reinterpret_cast<char*> (dest);
+        const auto* s = reinterpret_cast<const char*> (rgbRun);
+        const int bytes = pixels * (int) sizeof (juce::PixelRGB);
+        constexpr int whole = (int) sizeof rgbRun;
+        if (bytes >= whole)
+        {
+            for (int done = 0; done + whole < bytes; done += whole)
+                std::memcpy (d + done, s, whole);
+            std::memcpy (d + bytes - whole, s, whole);
+        }
+        else if (bytes >= 16)
+        {
+            std::memcpy (d, s, 16);
+            if (bytes > 32)
+                std::memcpy (d + 16, s + 16, 16);
+            std::memcpy (d + bytes - 16, s + bytes - 16, 16);
+        }
+        else if (bytes >= 8)
+        {
+            std::memcpy (d, s, 8);
+            std::memcpy (d + bytes - 8, s + bytes - 8, 8);
+        }
+        else if (bytes >= 4)
+        {
+            std::memcpy (d, s, 4);
+            std::memcpy (d + bytes - 4, s + bytes - 4, 4);
+        }
+        else if (bytes > 0)
+        {
+            std::memcpy (d, s, 2);
+            d[2] = s[2];
+        }
     }
     void fill (juce::PixelARGB* dest, int pixels) const { std::fill (dest, dest + pixels, opaqueARGB); }
 
