@@ -615,7 +615,7 @@ bool GraphRasteriser::prepare (const juce::Image::BitmapData& image, const juce:
     };
     auto line = [&] (juce::Point<float> to)
     {
-        hasWidth = hasWidth || last.x != start.x || to.x != start.x;
+        hasWidth |= (last.x != start.x) | (to.x != start.x);
         addEdge (last.x, last.y, to.x, to.y);
         last = to;
     };
