@@ -101,6 +101,7 @@ public:
             s.left = 0x100 - (s.ag >> 16);
         }
         opaque = colour.getAlpha() == 0xff;
+        juce::PixelRGB opaqueRGB;
         opaqueRGB.set (colour);
         opaqueARGB.set (colour);
         std::fill (std::begin (rgbRun), std::end (rgbRun), opaqueRGB);
@@ -174,7 +175,6 @@ private:
     };
     std::array<Share, 256> shares;
     bool opaque = false;
-    juce::PixelRGB opaqueRGB;
     juce::PixelARGB opaqueARGB;
     static constexpr int runLength = 16;
     juce::PixelRGB rgbRun[runLength];
