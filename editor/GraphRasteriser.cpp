@@ -810,6 +810,14 @@ void GraphRasteriser::bucketPoints()
         double t = (double) ((firstRow * subPixels + subPixels / 2) - e.startY);
         int row = firstRow;
 #if defined(__SSE2__) || defined(_M_X64)
+        // An odd count's first row on its own, without a branch on the
+        // count: its point is written either way, and where the count is
+        // even it is written again, in the same place, by the first pair.
+        const int odd = (endRow - firstRow) & 1;
+        out[next[row]] = ((juce::uint32) firstX << windingBits) | tag;
+        next[row] += odd;
+        row += odd;
+        t += (double) (odd * subPixels);
         // Two rows at a time: the same products and sums, rounded to the
         // nearest (ties to even) as roundToInt's added constant rounds them.
         const __m128d startX = _mm_set1_pd (e.startX), multiplier = _mm_set1_pd (e.multiplier);
