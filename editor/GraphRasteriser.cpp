@@ -1121,7 +1121,7 @@ bool GraphRasteriser::findRepeatedRows()
     {
         int winding = 0;
         size_t groupStart = 0;
-        int lo = 0, hi = 0;
+        int lo = 0, hi = 0, firstWholeRow = 0;
         for (size_t i = 0; i < areaList.size(); ++i)
         {
             const Edge& e = areaList[i];
@@ -1132,14 +1132,20 @@ bool GraphRasteriser::findRepeatedRows()
             {
                 groupStart = i;
                 lo = hi = pixel;
+                firstWholeRow = 0;
             }
             lo = std::min (lo, pixel);
             hi = std::max (hi, pixel);
+            // Where another edge meets a closing edge's top, that edge
+            // settles the column below it already; where none does (one
+            // going down to the bottom and straight back up), the rows are
+            // repeated only from its first whole one.
+            firstWholeRow = std::max (firstWholeRow, (e.y1 + subPixels - 1) / subPixels);
             winding += e.direction;
             if (winding != 0 || hi - lo > widestRepeatedGroup)
                 continue;
 
-            int from = 0;
+            int from = firstWholeRow;
             for (int c = lo; c <= hi; ++c)
                 from = std::max (from, settledFrom[(size_t) c]);
             if (from >= h - 1)

@@ -397,7 +397,10 @@ TEST (GraphRasteriser, LayersOverOneBackgroundAsTheFrameworkDrawsThem)
     {
         juce::Path input, output, outline;
     };
-    auto spectrumWithGaps = [] (int bins, juce::uint32 seed, float deepestGap, float flatInput)
+    // The output's runs are sub-paths of their own, or, joined, one
+    // sub-path that runs along the bottom through the gaps (a run of one bin
+    // then goes down to the bottom and back at one x).
+    auto spectrumWithGaps = [] (int bins, juce::uint32 seed, float deepestGap, float flatInput, bool joined)
     {
         juce::Random random ((juce::int64) seed);
         const float c = (float) (bins / 256 + 1), s = (float) width / std::log ((float) bins / c);
@@ -418,14 +421,18 @@ TEST (GraphRasteriser, LayersOverOneBackgroundAsTheFrameworkDrawsThem)
                 if (inRun)
                 {
                     result.output.lineTo (runEnd, (float) height);
-                    result.output.closeSubPath();
+                    if (! joined)
+                        result.output.closeSubPath();
                 }
                 inRun = false;
                 continue;
             }
             if (! inRun)
             {
-                result.output.startNewSubPath (x, (float) height);
+                if (joined && ! result.output.isEmpty())
+                    result.output.lineTo (x, (float) height);
+                else
+                    result.output.startNewSubPath (x, (float) height);
                 result.outline.startNewSubPath (x, y);
             }
             else
@@ -435,10 +442,9 @@ TEST (GraphRasteriser, LayersOverOneBackgroundAsTheFrameworkDrawsThem)
             runEnd = x;
         }
         if (inRun)
-        {
             result.output.lineTo (runEnd, (float) height);
+        if (inRun || joined)
             result.output.closeSubPath();
-        }
         result.input.lineTo (std::log ((float) (bins - 1) / c) * s, (float) height);
         result.input.closeSubPath();
         return result;
@@ -450,11 +456,14 @@ TEST (GraphRasteriser, LayersOverOneBackgroundAsTheFrameworkDrawsThem)
         const char* name;
         int bins;
         float deepestGap, flatInput;
+        bool joined;
     } cases[] = {
-        { "512 bins", 512, 120.0f, 0.0f },
-        { "4096 bins", 4096, 120.0f, 0.0f },
-        { "4096 bins, the input deep in the gaps", 4096, 230.0f, 0.0f },
-        { "512 bins under an input level across the lower rows", 512, 120.0f, 170.0f },
+        { "512 bins", 512, 120.0f, 0.0f, false },
+        { "4096 bins", 4096, 120.0f, 0.0f, false },
+        { "4096 bins, the input deep in the gaps", 4096, 230.0f, 0.0f, false },
+        { "512 bins under an input level across the lower rows", 512, 120.0f, 170.0f, false },
+        { "512 bins, the output's runs joined, under a level input", 512, 120.0f, 10.0f, true },
+        { "4096 bins, the output's runs joined, under a level input", 4096, 120.0f, 10.0f, true },
     };
     // A staircase across the lower rows and a line that wanders over them all.
     juce::Path low, wandering;
@@ -470,7 +479,7 @@ TEST (GraphRasteriser, LayersOverOneBackgroundAsTheFrameworkDrawsThem)
     for (auto& c : cases)
         for (auto format : { juce::Image::RGB, juce::Image::ARGB })
         {
-            const auto curves = spectrumWithGaps (c.bins, 7, c.deepestGap, c.flatInput);
+            const auto curves = spectrumWithGaps (c.bins, 7, c.deepestGap, c.flatInput, c.joined);
             const std::pair<const juce::Path*, float> drawn[] = {
                 { &curves.input, 0.0f }, { &curves.output, 0.0f }, { &curves.outline, 1.0f }, { &low, 2.0f }, { &wandering, 2.0f }
             };
