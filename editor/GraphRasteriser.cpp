@@ -1023,16 +1023,17 @@ void GraphRasteriser::drawPixelOps (juce::Image::BitmapData& image, const std::v
                    {
                        using Pixel = std::remove_pointer_t<decltype (type)>;
                        const BlendTable table (colour);
+                       // Drawn as a walk straight into the image draws
+                       // them (a whole pixel of an opaque colour blends to
+                       // the colour itself, so a pixel is blended, not
+                       // tested for).
                        for (const PixelOp& op : ops)
                        {
-                           Pixel* const line = linePointer<Pixel> (image, op.y);
-                           // A whole pixel of an opaque colour blends to
-                           // the colour itself: blended, not tested for.
+                           ImageSink<Pixel> sink { linePointer<Pixel> (image, op.y), colour, table };
                            if (op.pixels == 0)
-                               table.blend (line[op.x], op.level);
+                               sink.pixel (op.x, op.level);
                            else
-                               table.fills (op.level) ? table.fill (line + op.x, op.pixels)
-                                                      : fillRun (line + op.x, op.pixels, colour, op.level);
+                               sink.run (op.x, op.pixels, op.level);
                        }
                    });
 }
