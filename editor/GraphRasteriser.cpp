@@ -575,6 +575,7 @@ void GraphRasteriser::addEdge (float x1, float y1f, float x2, float y2f)
     e.startY = startY;
     e.direction = direction;
     e.stepSize = stepSize;
+    e.subPath = subPath;
 }
 
 void GraphRasteriser::useImage (const juce::Image::BitmapData& image)
@@ -626,6 +627,7 @@ bool GraphRasteriser::prepare (const juce::Image::BitmapData& image, const juce:
         {
             case juce::Path::Iterator::startNewSubPath:
                 flush();
+                ++subPath;
                 start = last = { i.x1, i.y1 };
                 subPathEdges = edges.size();
                 hasWidth = false;
@@ -838,6 +840,160 @@ void GraphRasteriser::bucketPoints()
         forEachPoint (e, rightLimit, emit, emitFullRows);
 }
 
+// Under pixels the lines on top cover, an area's walk only sums the windings
+// of its points, so in a covered pixel any points with the same sum give the
+// same picture. Where a sub-path's edges zigzag within one pixel column (a
+// spectrum's bins crowding), their windings in a row add up to the part of
+// the row between where the zigzag enters the column and where it leaves
+// it: one vertical edge gives those rows the same sums. The zigzag's edges
+// keep only their rows outside the run of covered rows through its middle.
+void GraphRasteriser::mergeCoveredPieces (std::vector<Edge>& area)
+{
+    const int rightLimit = subPixels * width, bottom = subPixels * height;
+    const int columnWords = (height + 63) / 64;
+    // The column all of an edge's points lie in, or -1: x at either end,
+    // rounded as its points are (the rounding keeps their order); an edge
+    // clamped to the image's top or bottom has lost its true ends.
+    auto columnOf = [rightLimit, bottom] (const Edge& e)
+    {
+        if (e.multiplier == 0.0 || e.y1 <= 0 || e.y2 >= bottom)
+            return -1;
+        const int a = juce::roundToInt (edgeXAt (e, e.y1)), b = juce::roundToInt (edgeXAt (e, e.y2));
+        const int lo = std::min (a, b), hi = std::max (a, b);
+        return lo >= 0 && hi < rightLimit && (lo >> 8) == (hi >> 8) ? lo >> 8 : -1;
+    };
+    // The covered rows around a covered row of a column, as [first, end):
+    // the ones either side of its bit, counted a word at a time.
+    auto onesFromBottom = [] (juce::uint64 bits) { return ~bits == 0 ? 64 : __builtin_ctzll (~bits); };
+    auto onesFromTop = [] (juce::uint64 bits) { return ~bits == 0 ? 64 : __builtin_clzll (~bits); };
+    auto coveredRun = [&] (int column, int row, int& first, int& end)
+    {
+        const juce::uint64* bits = coveredColumns.data() + (size_t) (column * columnWords);
+        const juce::uint64 word = bits[row >> 6];
+        const int bit = row & 63;
+        if (((word >> bit) & 1) == 0)
+            return false;
+        end = row + onesFromBottom (word >> bit);
+        while ((end & 63) == 0 && (end >> 6) < columnWords)
+        {
+            const int more = onesFromBottom (bits[end >> 6]);
+            end += more;
+            if (more < 64)
+                break;
+        }
+        first = row + 1 - onesFromTop (word << (63 - bit));
+        while ((first & 63) == 0 && first > 0)
+        {
+            const int more = onesFromTop (bits[(first >> 6) - 1]);
+            first -= more;
+            if (more < 64)
+                break;
+        }
+        return true;
+    };
+
+    // Rewritten in place: a zigzag is merged only where that leaves it
+    // fewer edges than it had, so that every edge written (or written and
+    // dropped) stays within its slots.
+    const size_t n = area.size();
+    Edge* const edgeData = area.data();
+    size_t written = 0;
+    size_t k = 0;
+    int column = n > 0 ? columnOf (edgeData[0]) : -1;
+    auto keep = [edgeData, &written] (size_t from, size_t to)
+    {
+        if (written != from)
+            std::copy (edgeData + from, edgeData + to, edgeData + written);
+        written += to - from;
+    };
+    while (k < n)
+    {
+        size_t end = k + 1;
+        int nextColumn = end < n ? columnOf (edgeData[end]) : -1;
+        if (column >= 0)
+            while (end < n && nextColumn == column && edgeData[end].subPath == edgeData[k].subPath)
+                nextColumn = ++end < n ? columnOf (edgeData[end]) : -1;
+        const size_t count = end - k;
+
+        // The run of covered rows through the zigzag's middle, and how
+        // many edges keep rows above it and below it.
+        int runStart = 0, runEnd = 0;
+        size_t above = 0, below = 0;
+        bool merge = false;
+        if (count >= 2)
+        {
+            int top = bottom, low = 0;
+            for (size_t i = k; i < end; ++i)
+            {
+                top = std::min (top, edgeData[i].y1);
+                low = std::max (low, edgeData[i].y2);
+            }
+            if (coveredRun (column, (top + low) / (2 * subPixels), runStart, runEnd))
+            {
+                for (size_t i = k; i < end; ++i)
+                {
+                    above += edgeData[i].y1 < runStart * subPixels ? 1 : 0;
+                    below += edgeData[i].y2 > runEnd * subPixels ? 1 : 0;
+                }
+                merge = above + below + 1 < count;
+            }
+        }
+        if (! merge)
+        {
+            keep (k, end);
+            k = end;
+            column = nextColumn;
+            continue;
+        }
+
+        // Each edge's rows above the run, then the run's sums, then each
+        // edge's rows below it: a row meets them in the order it did. The
+        // rows below are put aside first, as the rows above are written
+        // over the zigzag's own slots.
+        const int coverFrom = runStart * subPixels, coverTo = runEnd * subPixels;
+        const Edge first = edgeData[k];
+        const Edge lastEdge = edgeData[end - 1];
+        pieceEdges.clear();
+        for (size_t i = k; i < end; ++i)
+            if (edgeData[i].y2 > coverTo)
+            {
+                Edge& e = pieceEdges.emplace_back (edgeData[i]);
+                e.y1 = std::max (e.y1, coverTo);
+            }
+        for (size_t i = k; i < end; ++i)
+        {
+            const int y1 = edgeData[i].y1;
+            if (y1 < coverFrom)
+            {
+                Edge& e = edgeData[written++] = edgeData[i];
+                e.y2 = std::min (e.y2, coverFrom);
+            }
+        }
+        // Where the zigzag enters the column and where it leaves it; the
+        // sums at the x where it enters, ahead of its points in every row.
+        const int enter = first.startY;
+        const int leave = lastEdge.startY == lastEdge.y1 ? lastEdge.y2 : lastEdge.y1;
+        const int from = std::max (std::min (enter, leave), coverFrom), to = std::min (std::max (enter, leave), coverTo);
+        if (from < to)
+        {
+            Edge& e = edgeData[written++];
+            e.startX = (double) juce::roundToInt (first.startX);
+            e.multiplier = 0.0;
+            e.y1 = from;
+            e.y2 = to;
+            e.startY = from;
+            e.direction = leave < enter ? 1 : -1;
+            e.stepSize = subPixels;
+            e.subPath = first.subPath;
+        }
+        for (const Edge& e : pieceEdges)
+            edgeData[written++] = e;
+        k = end;
+        column = nextColumn;
+    }
+    area.resize (written);
+}
+
 template <typename Sort>
 void GraphRasteriser::renderRows (juce::Image::BitmapData& image, juce::PixelARGB colour, Sort&& sort)
 {
@@ -967,6 +1123,8 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
     useImage (image);
     const int words = coveredWords();
     covered.assign ((size_t) (words * height), 0);
+    const int columnWords = (height + 63) / 64;
+    coveredColumns.assign ((size_t) (columnWords * width), 0);
     bool anyCovered = false;
     for (size_t i = firstLate; i < layers.size(); ++i)
     {
@@ -977,8 +1135,12 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
             if (op.level < 255)
                 continue;
             juce::uint64* row = covered.data() + (size_t) (op.y * words);
+            const juce::uint64 rowBit = juce::uint64 (1) << (op.y & 63);
             for (int x = op.x, end = op.x + std::max (1, (int) op.pixels); x < end; ++x)
+            {
                 row[x >> 6] |= juce::uint64 (1) << (x & 63);
+                coveredColumns[(size_t) (x * columnWords + (op.y >> 6))] |= rowBit;
+            }
             anyCovered = true;
         }
     }
@@ -989,6 +1151,8 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
         const bool repeating = findRepeatedRows();
         for (size_t i = 0; i < firstLate; ++i)
         {
+            if (skippingCovered)
+                mergeCoveredPieces (areaEdges[i]);
             std::swap (edges, areaEdges[i]);
             nonZero = layers[i].path->isUsingNonZeroWinding();
             fillEdgesNearlyInOrder (image, layers[i].colour);

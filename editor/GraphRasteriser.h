@@ -71,6 +71,7 @@ public:
     {
         double startX, multiplier;
         int y1, y2, startY, direction, stepSize;
+        int subPath; // the same number along one sub-path of an area
     };
 
 private:
@@ -90,13 +91,15 @@ private:
     void addEdge (float x1, float y1, float x2, float y2);
     void sortEdgesLeftToRight();
     void bucketPoints();
+    void mergeCoveredPieces (std::vector<Edge>& area);
     int coveredWords() const;
     template <typename Sort>
     void renderRows (juce::Image::BitmapData& image, juce::PixelARGB colour, Sort&& sort);
 
     int width = 0, height = 0, largestRow = 0;
     bool nonZero = true;
-    std::vector<Edge> edges, sortedEdges;
+    std::vector<Edge> edges, sortedEdges, pieceEdges;
+    int subPath = 0;
     // Each edge's x halfway along above its index, for sorting a line's
     // edges.
     std::vector<juce::uint64> edgeKeys, edgeKeyScratch;
@@ -121,6 +124,8 @@ private:
     std::vector<PixelOp>* deferTo = nullptr;
     bool skippingCovered = false;
     std::vector<juce::uint64> covered;
+    // The same, a bit a row, column after column.
+    std::vector<juce::uint64> coveredColumns;
     juce::Path strokeScratch;
 
     // Areas drawn over one background: each area's edges, and the level
