@@ -852,12 +852,9 @@ void GraphRasteriser::mergeCoveredPieces (std::vector<Edge>& area)
     const int rightLimit = subPixels * width, bottom = subPixels * height;
     const int columnWords = (height + 63) / 64;
     // The column all of an edge's points lie in, or -1: x at either end,
-    // rounded as its points are (the rounding keeps their order); an edge
-    // clamped to the image's top or bottom has lost its true ends.
-    auto columnOf = [rightLimit, bottom] (const Edge& e)
+    // rounded as its points are (the rounding keeps their order).
+    auto columnOf = [rightLimit] (const Edge& e)
     {
-        if (e.multiplier == 0.0 || e.y1 <= 0 || e.y2 >= bottom)
-            return -1;
         const int a = juce::roundToInt (edgeXAt (e, e.y1)), b = juce::roundToInt (edgeXAt (e, e.y2));
         const int lo = std::min (a, b), hi = std::max (a, b);
         return lo >= 0 && hi < rightLimit && (lo >> 8) == (hi >> 8) ? lo >> 8 : -1;
@@ -969,15 +966,16 @@ void GraphRasteriser::mergeCoveredPieces (std::vector<Edge>& area)
                 e.y2 = std::min (e.y2, coverFrom);
             }
         }
-        // Where the zigzag enters the column and where it leaves it; the
-        // sums at the x where it enters, ahead of its points in every row.
-        const int enter = first.startY;
-        const int leave = lastEdge.startY == lastEdge.y1 ? lastEdge.y2 : lastEdge.y1;
+        // Where the zigzag enters the column and where it leaves it, within
+        // the image (an edge going up starts at its bottom); the sums at the
+        // x where it enters, ahead of its points in every row.
+        const int enter = first.direction > 0 ? first.y2 : first.y1;
+        const int leave = lastEdge.direction > 0 ? lastEdge.y1 : lastEdge.y2;
         const int from = std::max (std::min (enter, leave), coverFrom), to = std::min (std::max (enter, leave), coverTo);
         if (from < to)
         {
             Edge& e = edgeData[written++];
-            e.startX = (double) juce::roundToInt (first.startX);
+            e.startX = (double) juce::roundToInt (edgeXAt (first, enter));
             e.multiplier = 0.0;
             e.y1 = from;
             e.y2 = to;
@@ -1329,10 +1327,13 @@ bool GraphRasteriser::findRepeatedRows()
     // The rows repeated from are worked out in full, covered or not.
     if (skippingCovered)
     {
-        const int words = coveredWords();
+        const int words = coveredWords(), columnWords = (h + 63) / 64;
         for (int c = 0; c < w; ++c)
-            if (repeatFrom[(size_t) c] < h)
-                covered[(size_t) (repeatFrom[(size_t) c] * words + (c >> 6))] &= ~(juce::uint64 (1) << (c & 63));
+            if (const int row = repeatFrom[(size_t) c]; row < h)
+            {
+                covered[(size_t) (row * words + (c >> 6))] &= ~(juce::uint64 (1) << (c & 63));
+                coveredColumns[(size_t) (c * columnWords + (row >> 6))] &= ~(juce::uint64 (1) << (row & 63));
+            }
     }
     return true;
 }
