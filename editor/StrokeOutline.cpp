@@ -135,6 +135,7 @@ void StrokeOutline::moveTo (float x, float y)
     }
     startX = lastX = x;
     startY = lastY = y;
+    lastRow = juce::roundToInt (y * 256.0f);
 }
 
 void StrokeOutline::lineTo (float x, float y)
@@ -143,18 +144,27 @@ void StrokeOutline::lineTo (float x, float y)
     maxX = std::max (maxX, x);
     minY = std::min (minY, y);
     maxY = std::max (maxY, y);
-    edges.emplace_back (lastX, lastY, x, y);
-    lastX = x;
-    lastY = y;
+    addEdge (x, y);
     hasLines = true;
 }
 
 void StrokeOutline::close()
 {
     if (lastX != startX || lastY != startY)
-        edges.emplace_back (lastX, lastY, startX, startY);
-    lastX = startX;
-    lastY = startY;
+        addEdge (startX, startY);
+}
+
+// An edge from the last point, unless it starts and ends in the same row of
+// subpixels, where a fill finds nothing to draw (a nearly level line's
+// joints give many such edges).
+void StrokeOutline::addEdge (float x, float y)
+{
+    const int row = juce::roundToInt (y * 256.0f);
+    if (row != lastRow)
+        edges.emplace_back (lastX, lastY, x, y);
+    lastX = x;
+    lastY = y;
+    lastRow = row;
 }
 
 void StrokeOutline::addEdgeAndJoint (float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4)

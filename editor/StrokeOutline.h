@@ -17,7 +17,8 @@ public:
     bool build (const juce::Path& source, const juce::PathStrokeType& type);
 
     // The outline's edges, in the order the framework's path would give
-    // them to a fill, closing edges included.
+    // them to a fill, closing edges included, but for those of no height
+    // (in subpixels, as the fill rounds them).
     std::vector<juce::Line<float>> edges;
 
     // What the framework's fill checks before it draws: whether the outline
@@ -39,6 +40,7 @@ private:
     void moveTo (float x, float y);
     void lineTo (float x, float y);
     void close();
+    void addEdge (float x, float y);
 
     float width = 0.0f, maxMiterExtensionSquared = 0.0f;
     std::vector<Section> sections;
@@ -51,5 +53,6 @@ private:
 
     bool hasPoints = false;
     float startX = 0, startY = 0, lastX = 0, lastY = 0;
+    int lastRow = 0; // of the last point, in subpixels
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
 };
