@@ -889,6 +889,56 @@ void GraphRasteriser::mergeCoveredPieces (std::vector<Edge>& area)
         return true;
     };
 
+    // The run of covered rows through the middle of the rows first to last,
+    // or where the middle is not covered, the longer of those next to it
+    // above and below.
+    auto coveredRunNear = [&] (int column, int first, int last, int& runFirst, int& runEnd)
+    {
+        const int middle = (first + last) / 2;
+        if (coveredRun (column, middle, runFirst, runEnd))
+            return true;
+        const juce::uint64* bits = coveredColumns.data() + (size_t) (column * columnWords);
+        // The first covered row below the middle and the last above it.
+        int below = -1, above = -1;
+        for (int row = middle + 1; row <= last;)
+        {
+            const juce::uint64 b = bits[row >> 6] >> (row & 63);
+            if (b != 0)
+            {
+                below = row + __builtin_ctzll (b) <= last ? row + __builtin_ctzll (b) : -1;
+                break;
+            }
+            row = ((row >> 6) + 1) << 6;
+        }
+        for (int row = middle - 1; row >= first;)
+        {
+            const juce::uint64 b = bits[row >> 6] << (63 - (row & 63));
+            if (b != 0)
+            {
+                above = row - __builtin_clzll (b) >= first ? row - __builtin_clzll (b) : -1;
+                break;
+            }
+            row = ((row >> 6) << 6) - 1;
+        }
+        int belowFirst = 0, belowEnd = 0, aboveFirst = 0, aboveEnd = 0;
+        const bool hasBelow = below >= 0 && coveredRun (column, below, belowFirst, belowEnd);
+        const bool hasAbove = above >= 0 && coveredRun (column, above, aboveFirst, aboveEnd);
+        auto inside = [first, last] (int a, int b) { return std::min (b, last + 1) - std::max (a, first); };
+        if (hasBelow && (! hasAbove || inside (belowFirst, belowEnd) >= inside (aboveFirst, aboveEnd)))
+        {
+            runFirst = belowFirst;
+            runEnd = belowEnd;
+            return true;
+        }
+        if (hasAbove)
+        {
+            runFirst = aboveFirst;
+            runEnd = aboveEnd;
+            return true;
+        }
+        return false;
+    };
+
     // Rewritten in place: a zigzag is merged only where that leaves it
     // fewer edges than it had, so that every edge written (or written and
     // dropped) stays within its slots.
@@ -925,7 +975,7 @@ void GraphRasteriser::mergeCoveredPieces (std::vector<Edge>& area)
                 top = std::min (top, edgeData[i].y1);
                 low = std::max (low, edgeData[i].y2);
             }
-            if (coveredRun (column, (top + low) / (2 * subPixels), runStart, runEnd))
+            if (coveredRunNear (column, top / subPixels, (low - 1) / subPixels, runStart, runEnd))
             {
                 for (size_t i = k; i < end; ++i)
                 {
