@@ -609,6 +609,7 @@ bool GraphRasteriser::prepare (const juce::Image::BitmapData& image, const juce:
     juce::Point<float> start, last;
     size_t subPathEdges = 0;
     bool hasWidth = false;
+    subPath = 0;
     auto flush = [&]
     {
         if (inOrder && ! hasWidth)
@@ -846,7 +847,8 @@ void GraphRasteriser::bucketPoints()
 // spectrum's bins crowding), their windings in a row add up to the part of
 // the row between where the zigzag enters the column and where it leaves
 // it: one vertical edge gives those rows the same sums. The zigzag's edges
-// keep only their rows outside the run of covered rows through its middle.
+// keep only their rows outside a run of covered rows they cross (the one
+// through its middle, or the longer next to it).
 void GraphRasteriser::mergeCoveredPieces (std::vector<Edge>& area)
 {
     const int rightLimit = subPixels * width, bottom = subPixels * height;

@@ -71,7 +71,7 @@ public:
     {
         double startX, multiplier;
         int y1, y2, startY, direction, stepSize;
-        int subPath; // the same number along one sub-path of an area
+        int subPath; // numbered from 0 along a path, the same along a sub-path
     };
 
 private:
