@@ -907,7 +907,8 @@ void GraphRasteriser::mergeCoveredPieces (std::vector<Edge>& area)
             const juce::uint64 b = bits[row >> 6] >> (row & 63);
             if (b != 0)
             {
-                below = row + __builtin_ctzll (b) <= last ? row + __builtin_ctzll (b) : -1;
+                const int found = row + __builtin_ctzll (b);
+                below = found <= last ? found : -1;
                 break;
             }
             row = ((row >> 6) + 1) << 6;
@@ -917,7 +918,8 @@ void GraphRasteriser::mergeCoveredPieces (std::vector<Edge>& area)
             const juce::uint64 b = bits[row >> 6] << (63 - (row & 63));
             if (b != 0)
             {
-                above = row - __builtin_clzll (b) >= first ? row - __builtin_clzll (b) : -1;
+                const int found = row - __builtin_clzll (b);
+                above = found >= first ? found : -1;
                 break;
             }
             row = ((row >> 6) << 6) - 1;
