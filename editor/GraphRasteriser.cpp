@@ -84,6 +84,35 @@ inline int pointWinding (juce::uint32 point)
 // an extra factor does it, with the colour's part of it worked out once for
 // every coverage: its share of the pixel and the share it leaves of what is
 // below.
+// Up to 48 bytes (whole pixels, so none or 3 or more) copied in copies of
+// fixed sizes, which need no call: the first bytes and the last ones,
+// overlapping where they meet.
+inline void copyFewBytes (char* d, const char* s, int bytes)
+{
+    if (bytes >= 16)
+    {
+        std::memcpy (d, s, 16);
+        if (bytes > 32)
+            std::memcpy (d + 16, s + 16, 16);
+        std::memcpy (d + bytes - 16, s + bytes - 16, 16);
+    }
+    else if (bytes >= 8)
+    {
+        std::memcpy (d, s, 8);
+        std::memcpy (d + bytes - 8, s + bytes - 8, 8);
+    }
+    else if (bytes >= 4)
+    {
+        std::memcpy (d, s, 4);
+        std::memcpy (d + bytes - 4, s + bytes - 4, 4);
+    }
+    else if (bytes > 0)
+    {
+        std::memcpy (d, s, 2);
+        d[bytes - 1] = s[bytes - 1];
+    }
+}
+
 class BlendTable
 {
 public:
@@ -127,28 +156,8 @@ public:
                 std::memcpy (d + done, s, whole);
             std::memcpy (d + bytes - whole, s, whole);
         }
-        else if (bytes >= 16)
-        {
-            std::memcpy (d, s, 16);
-            if (bytes > 32)
-                std::memcpy (d + 16, s + 16, 16);
-            std::memcpy (d + bytes - 16, s + bytes - 16, 16);
-        }
-        else if (bytes >= 8)
-        {
-            std::memcpy (d, s, 8);
-            std::memcpy (d + bytes - 8, s + bytes - 8, 8);
-        }
-        else if (bytes >= 4)
-        {
-            std::memcpy (d, s, 4);
-            std::memcpy (d + bytes - 4, s + bytes - 4, 4);
-        }
-        else if (bytes > 0)
-        {
-            std::memcpy (d, s, 2);
-            d[2] = s[2];
-        }
+        else
+            copyFewBytes (d, s, bytes);
     }
     void fill (juce::PixelARGB* dest, int pixels) const { std::fill (dest, dest + pixels, opaqueARGB); }
 
@@ -1407,8 +1416,15 @@ void GraphRasteriser::copyRepeatedRows (juce::Image::BitmapData& image)
                            if (from < height)
                            {
                                const Pixel* source = linePointer<Pixel> (image, from) + c;
+                               const int bytes = (end - c) * (int) sizeof (Pixel);
                                for (int y = from + 1; y < height; ++y)
-                                   std::copy (source, source + (end - c), linePointer<Pixel> (image, y) + c);
+                               {
+                                   auto* d = reinterpret_cast<char*> (linePointer<Pixel> (image, y) + c);
+                                   if (bytes > 48)
+                                       std::memcpy (d, source, (size_t) bytes);
+                                   else
+                                       copyFewBytes (d, reinterpret_cast<const char*> (source), bytes);
+                               }
                            }
                            c = end;
                        }
