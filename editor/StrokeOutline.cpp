@@ -1,6 +1,7 @@
 #include "editor/StrokeOutline.h"
 
 #include <cmath>
+#include <limits>
 
 // Every expression below keeps the framework's operands and their order, so
 // that each float comes out bit for bit as in its stroked path.
@@ -115,7 +116,36 @@ bool lineIntersection (float x1, float y1, float x2, float y2, float x3, float y
 
 juce::Rectangle<float> StrokeOutline::bounds() const
 {
-    return { minX, minY, maxX - minX, maxY - minY };
+    // With the extent of the sections left out of flat stretches, if any.
+    const float x1 = std::min (minX, droppedMinX), y1 = std::min (minY, droppedMinY);
+    return { x1, y1, std::max (maxX, droppedMaxX) - x1, std::max (maxY, droppedMaxY) - y1 };
+}
+
+// A flat stretch of the source (a curve on one level for many points) gives
+// level sections, and two level sides meet in a blunt joint, their two
+// points, whatever their lengths. So where the middle one of the last three
+// sections and both its neighbours are level and the points of all three
+// sides lie in one row of subpixels on either side, the joints through it add
+// no edge the joint past it would not: it is left out, only its points'
+// extent kept.
+void StrokeOutline::dropLevelMiddle()
+{
+    const size_t n = sections.size();
+    if (n < 3)
+        return;
+    const Section& a = sections[n - 3];
+    const Section& b = sections[n - 2];
+    const Section& c = sections[n - 1];
+    if (! (c.level && b.level && a.level) || a.leftRow != b.leftRow || c.leftRow != b.leftRow
+        || a.rightRow != b.rightRow || c.rightRow != b.rightRow)
+        return;
+
+    droppedMinX = std::min (droppedMinX, std::min (std::min (b.lx1, b.lx2), std::min (b.rx1, b.rx2)));
+    droppedMaxX = std::max (droppedMaxX, std::max (std::max (b.lx1, b.lx2), std::max (b.rx1, b.rx2)));
+    droppedMinY = std::min (droppedMinY, std::min (b.ly1, b.ry1));
+    droppedMaxY = std::max (droppedMaxY, std::max (b.ly1, b.ry1));
+    sections[n - 2] = c;
+    sections.pop_back();
 }
 
 void StrokeOutline::moveTo (float x, float y)
@@ -282,6 +312,8 @@ bool StrokeOutline::build (const juce::Path& source, const juce::PathStrokeType&
     edges.clear();
     sections.clear();
     hasLines = hasPoints = false;
+    droppedMinX = droppedMinY = std::numeric_limits<float>::infinity();
+    droppedMaxX = droppedMaxY = -std::numeric_limits<float>::infinity();
     const float thickness = type.getStrokeThickness();
     if (thickness <= 0)
         return true;
@@ -385,6 +417,15 @@ bool StrokeOutline::build (const juce::Path& source, const juce::PathStrokeType&
                 l.ly2 = l.y2 - dx;
                 l.rx1 = l.x2 - dy;
                 l.ry1 = l.y2 + dx;
+            }
+            // Level, and with lengths that make a joint with another level
+            // section take the parallel case.
+            l.level = l.ly1 == l.ly2 && l.ry1 == l.ry2 && std::isfinite (l.lx2 - l.lx1) && std::isfinite (l.rx1 - l.rx2);
+            if (l.level)
+            {
+                l.leftRow = juce::roundToInt (l.ly1 * 256.0f);
+                l.rightRow = juce::roundToInt (l.ry1 * 256.0f);
+                dropLevelMiddle();
             }
 
             if (closes)

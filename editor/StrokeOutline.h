@@ -32,6 +32,10 @@ public:
         float x1, y1, x2, y2;
         float lx1, ly1, lx2, ly2;
         float rx1, ry1, rx2, ry2;
+        // Whether both sides are level, and then the row of subpixels each
+        // lies in.
+        bool level;
+        int leftRow, rightRow;
     };
 
 private:
@@ -41,6 +45,7 @@ private:
     void lineTo (float x, float y);
     void close();
     void addEdge (float x, float y);
+    void dropLevelMiddle();
 
     float width = 0.0f, maxMiterExtensionSquared = 0.0f;
     std::vector<Section> sections;
@@ -55,4 +60,7 @@ private:
     float startX = 0, startY = 0, lastX = 0, lastY = 0;
     int lastRow = 0; // of the last point, in subpixels
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    // The extent of the sections left out of flat stretches (empty where
+    // there are none).
+    float droppedMinX = 0, droppedMaxX = 0, droppedMinY = 0, droppedMaxY = 0;
 };

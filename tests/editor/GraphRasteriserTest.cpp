@@ -177,6 +177,32 @@ juce::Path crossingLines()
     return p;
 }
 
+// Flat stretches as a staircase threshold gives them, many points at one
+// level: one whose upper side at 2 px lies on the boundary between two rows
+// of subpixels, where steps of different lengths put that side a hair above
+// or below it (so the outline has edges along it); one going left; one
+// closed.
+juce::Path flatStretches()
+{
+    juce::Path p;
+    p.startNewSubPath (10.0f, 1.501953125f);
+    for (int i = 1; i <= 40; ++i)
+        p.lineTo (10.0f + 1.1015625f * (float) (i / 2) + 1.0f * (float) ((i + 1) / 2), 1.501953125f);
+    p.lineTo (150.0f, 30.0f);
+    for (int i = 1; i <= 30; ++i)
+        p.lineTo (150.0f + 3.7f * (float) i, 30.0f);
+    p.startNewSubPath (300.0f, 120.25f);
+    for (int i = 1; i <= 30; ++i)
+        p.lineTo (300.0f - 9.1f * (float) i, 120.25f);
+    p.startNewSubPath (20.0f, 200.0f);
+    for (int i = 1; i <= 20; ++i)
+        p.lineTo (20.0f + 5.0f * (float) i, 200.0f);
+    p.lineTo (120.0f, 220.0f);
+    p.lineTo (20.0f, 220.0f);
+    p.closeSubPath();
+    return p;
+}
+
 juce::Path closedShapes()
 {
     auto p = star (true);
@@ -232,6 +258,8 @@ TEST (GraphRasteriser, FillsAndStrokesEveryPathAsTheFrameworkDoes)
         { "awkward lines, 1 px", awkwardLines, juce::PathStrokeType (1.0f), opaque },
         { "awkward lines, 3 px, translucent", awkwardLines, juce::PathStrokeType (3.0f), translucent },
         { "long lines crossing, 1 px", crossingLines, juce::PathStrokeType (1.0f), opaque },
+        { "flat stretches, 1 px", flatStretches, juce::PathStrokeType (1.0f), opaque },
+        { "flat stretches, 2 px, translucent", flatStretches, juce::PathStrokeType (2.0f), translucent },
         { "closed shapes, 2 px", closedShapes, juce::PathStrokeType (2.0f), opaque },
         { "closed shapes, 7 px", closedShapes, juce::PathStrokeType (7.0f), translucent },
         { "no thickness", [] { return line (spectrum (512, 13)); }, juce::PathStrokeType (0.0f), opaque },
