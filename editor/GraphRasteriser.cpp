@@ -80,10 +80,6 @@ inline int pointWinding (juce::uint32 point)
     return (int) (point & windingMask) - subPixels;
 }
 
-// A pixel's blend with a colour at a coverage, as the framework's blend with
-// an extra factor does it, with the colour's part of it worked out once for
-// every coverage: its share of the pixel and the share it leaves of what is
-// below.
 // Up to 48 bytes (whole pixels, so none or 3 or more) copied in copies of
 // fixed sizes, which need no call: the first bytes and the last ones,
 // overlapping where they meet.
@@ -113,6 +109,10 @@ inline void copyFewBytes (char* d, const char* s, int bytes)
     }
 }
 
+// A pixel's blend with a colour at a coverage, as the framework's blend with
+// an extra factor does it, with the colour's part of it worked out once for
+// every coverage: its share of the pixel and the share it leaves of what is
+// below.
 class BlendTable
 {
 public:
@@ -861,7 +861,7 @@ void GraphRasteriser::bucketPoints()
 void GraphRasteriser::mergeCoveredPieces (std::vector<Edge>& area)
 {
     const int rightLimit = subPixels * width, bottom = subPixels * height;
-    const int columnWords = (height + 63) / 64;
+    const int columnWords = coveredColumnWords();
     // The column all of an edge's points lie in, or -1: x at either end,
     // rounded as its points are (the rounding keeps their order).
     auto columnOf = [rightLimit] (const Edge& e)
@@ -1109,6 +1109,11 @@ int GraphRasteriser::coveredWords() const
     return (width + 63) / 64;
 }
 
+int GraphRasteriser::coveredColumnWords() const
+{
+    return (height + 63) / 64;
+}
+
 void GraphRasteriser::draw (juce::Image::BitmapData& image, const std::vector<Layer>& layers)
 {
     drawLayers (image, layers, false);
@@ -1184,7 +1189,7 @@ void GraphRasteriser::drawLayers (juce::Image::BitmapData& image, const std::vec
     useImage (image);
     const int words = coveredWords();
     covered.assign ((size_t) (words * height), 0);
-    const int columnWords = (height + 63) / 64;
+    const int columnWords = coveredColumnWords();
     coveredColumns.assign ((size_t) (columnWords * width), 0);
     bool anyCovered = false;
     for (size_t i = firstLate; i < layers.size(); ++i)
@@ -1390,7 +1395,7 @@ bool GraphRasteriser::findRepeatedRows()
     // The rows repeated from are worked out in full, covered or not.
     if (skippingCovered)
     {
-        const int words = coveredWords(), columnWords = (h + 63) / 64;
+        const int words = coveredWords(), columnWords = coveredColumnWords();
         for (int c = 0; c < w; ++c)
             if (const int row = repeatFrom[(size_t) c]; row < h)
             {

@@ -92,7 +92,9 @@ private:
     void sortEdgesLeftToRight();
     void bucketPoints();
     void mergeCoveredPieces (std::vector<Edge>& area);
+    // Words of the covered masks: a row's, a column's.
     int coveredWords() const;
+    int coveredColumnWords() const;
     template <typename Sort>
     void renderRows (juce::Image::BitmapData& image, juce::PixelARGB colour, Sort&& sort);
 
