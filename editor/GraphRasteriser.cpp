@@ -347,6 +347,103 @@ void walkRow (const juce::uint32* p, int n, Sink& sink, const juce::uint64* cove
     sink.pixel (x >> 8, accumulated >> 8);
 }
 
+// A row of a line, worked out from running sums instead of pixel by pixel:
+// each point's share of its pixel (from it to the next point or to the
+// pixel's end, at the level after it) is summed along the row, eight points
+// at a time, and each pixel takes the difference of the sums at its last
+// point and at the last point before it, plus the part of it before its
+// first point, at the level before that. The same products and sums as
+// walkRow, in integers, so the same coverage; with non-zero winding only.
+// sums and levels need room for n values, ends for n bits.
+template <typename Sink>
+void walkRowBySums (const juce::uint32* p, int n, Sink& sink, int* sums, juce::int16* levels, juce::uint64* ends)
+{
+    std::fill_n (ends, (n + 63) >> 6, juce::uint64 (0));
+    int k = 0, winding = 0, sum = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    {
+        const __m128i mask = _mm_set1_epi32 ((int) windingMask), bias = _mm_set1_epi32 (subPixels);
+        const __m128i low = _mm_set1_epi32 (0xff), zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi16 (255), width = _mm_set1_epi16 (subPixels);
+        __m128i windings = zero, sumsSoFar = zero;
+        auto addUp = [] (__m128i v, __m128i before)
+        {
+            v = _mm_add_epi32 (v, _mm_slli_si128 (v, 4));
+            v = _mm_add_epi32 (v, _mm_slli_si128 (v, 8));
+            return _mm_add_epi32 (v, _mm_shuffle_epi32 (before, _MM_SHUFFLE (3, 3, 3, 3)));
+        };
+        // The point after the last of each eight is read, so the row's last
+        // point is left to the loop below.
+        for (; k + 8 < n; k += 8)
+        {
+            const __m128i va = _mm_loadu_si128 ((const __m128i*) (p + k));
+            const __m128i vb = _mm_loadu_si128 ((const __m128i*) (p + k + 4));
+            const __m128i xa = _mm_srli_epi32 (va, windingBits), xb = _mm_srli_epi32 (vb, windingBits);
+            const __m128i nextA = _mm_srli_epi32 (_mm_loadu_si128 ((const __m128i*) (p + k + 1)), windingBits);
+            const __m128i nextB = _mm_srli_epi32 (_mm_loadu_si128 ((const __m128i*) (p + k + 5)), windingBits);
+            const __m128i wa = addUp (_mm_sub_epi32 (_mm_and_si128 (va, mask), bias), windings);
+            windings = addUp (_mm_sub_epi32 (_mm_and_si128 (vb, mask), bias), wa);
+            // In sixteen bits, saturated: the level, |winding| up to 255;
+            // the way to the next point (saturated, so a long way stays
+            // long) and the way to the pixel's end.
+            const __m128i w = _mm_packs_epi32 (wa, windings);
+            const __m128i level = _mm_min_epi16 (_mm_max_epi16 (w, _mm_subs_epi16 (zero, w)), full);
+            const __m128i toNext = _mm_packs_epi32 (_mm_sub_epi32 (nextA, xa), _mm_sub_epi32 (nextB, xb));
+            const __m128i toEnd = _mm_sub_epi16 (width, _mm_packs_epi32 (_mm_and_si128 (xa, low), _mm_and_si128 (xb, low)));
+            // Below 2^16: the product's lower half is all of it.
+            const __m128i own = _mm_mullo_epi16 (_mm_min_epi16 (toNext, toEnd), level);
+            const __m128i ownA = addUp (_mm_unpacklo_epi16 (own, zero), sumsSoFar);
+            sumsSoFar = addUp (_mm_unpackhi_epi16 (own, zero), ownA);
+            _mm_storeu_si128 ((__m128i*) (sums + k), ownA);
+            _mm_storeu_si128 ((__m128i*) (sums + k + 4), sumsSoFar);
+            _mm_storeu_si128 ((__m128i*) (levels + k), level);
+            const __m128i inPixel = _mm_cmpgt_epi16 (toEnd, toNext);
+            const int last = ~_mm_movemask_epi8 (_mm_packs_epi16 (inPixel, zero)) & 0xff;
+            ends[k >> 6] |= (juce::uint64) last << (k & 63);
+        }
+        if (k > 0)
+        {
+            winding = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (windings, _MM_SHUFFLE (3, 3, 3, 3)));
+            sum = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (sumsSoFar, _MM_SHUFFLE (3, 3, 3, 3)));
+        }
+    }
+#endif
+    for (; k < n; ++k)
+    {
+        const int x = pointX (p[k]);
+        winding += pointWinding (p[k]);
+        const int level = std::min (std::abs (winding), 255);
+        bool last = true;
+        if (k + 1 < n)
+        {
+            const int nextX = pointX (p[k + 1]);
+            last = (nextX >> 8) != (x >> 8);
+            sum += ((last ? (x | 0xff) + 1 : nextX) - x) * level;
+        }
+        sums[k] = sum;
+        levels[k] = (juce::int16) level;
+        if (last)
+            ends[k >> 6] |= juce::uint64 (1) << (k & 63);
+    }
+
+    int before = 0, head = 0;
+    for (int word = 0, words = (n + 63) >> 6; word < words; ++word)
+        for (juce::uint64 bits = ends[word]; bits != 0; bits &= bits - 1)
+        {
+            const int i = (word << 6) + __builtin_ctzll (bits);
+            const int pixel = pointX (p[i]) >> 8;
+            sink.pixel (pixel, (sums[i] - before + head) >> 8);
+            before = sums[i];
+            if (i + 1 < n)
+            {
+                const int nextX = pointX (p[i + 1]), nextPixel = nextX >> 8, level = levels[i];
+                if (nextPixel > pixel + 1 && level > 0)
+                    sink.run (pixel + 1, nextPixel - pixel - 1, level);
+                head = (nextX & 0xff) * level;
+            }
+        }
+}
+
 // The edge's x at the middle of a step of its height, as the framework
 // rounds it, and then clamped to the image as the framework clamps it.
 inline double edgeXAt (const Edge& e, int y)
@@ -1076,11 +1173,27 @@ void GraphRasteriser::renderRows (juce::Image::BitmapData& image, juce::PixelARG
         constexpr bool rule = decltype (nonZeroRule)::value, skipCovered = decltype (skip)::value;
         if (deferTo != nullptr)
         {
-            eachRow ([&] (int y, const juce::uint32* p, int n)
-                     {
-                         DeferredSink sink { *deferTo, y };
-                         walkRow<rule, false> (p, n, sink, nullptr, width);
-                     });
+            if constexpr (rule)
+            {
+                const size_t room = (size_t) largestRow;
+                if (rowSums.size() < room)
+                {
+                    rowSums.resize (room);
+                    rowLevels.resize (room);
+                    rowEnds.resize ((room + 63) / 64);
+                }
+                eachRow ([&] (int y, const juce::uint32* p, int n)
+                         {
+                             DeferredSink sink { *deferTo, y };
+                             walkRowBySums (p, n, sink, rowSums.data(), rowLevels.data(), rowEnds.data());
+                         });
+            }
+            else
+                eachRow ([&] (int y, const juce::uint32* p, int n)
+                         {
+                             DeferredSink sink { *deferTo, y };
+                             walkRow<rule, false> (p, n, sink, nullptr, width);
+                         });
             return;
         }
         const BlendTable table (colour);

@@ -111,6 +111,11 @@ private:
     // Any path's rows are sorted by radix with these counts, zero between rows.
     std::vector<int> subPixelCounts, pixelCounts;
     std::vector<int> rowCounts, rowStart;
+    // A line's row walked by running sums: each point's sum and level, and
+    // a bit for each pixel's last point.
+    std::vector<int> rowSums;
+    std::vector<juce::int16> rowLevels;
+    std::vector<juce::uint64> rowEnds;
     StrokeOutline outline;
     // Lines to be drawn later, each with what it was worked out from, and
     // the pixels they cover, a bit a pixel.

@@ -361,6 +361,21 @@ TEST (GraphRasteriser, LayersDrawnTogetherAsTheFrameworkDrawsThemInTurn)
         juce::Colour colour;
         float thickness;
     };
+    // A row whose points lie far apart before a crowd of them, and a line
+    // drawn over itself 256 times, so that the winding reaches 2^16.
+    juce::Path far, deep;
+    far.startNewSubPath (10.0f, 100.3f);
+    far.lineTo (300.0f, 100.6f);
+    for (int i = 0; i < 40; ++i)
+    {
+        far.startNewSubPath (250.0f + (float) i, 60.0f);
+        far.lineTo (250.7f + (float) i, 140.0f);
+    }
+    for (int i = 0; i < 256; ++i)
+    {
+        deep.startNewSubPath (20.0f, 180.0f);
+        deep.lineTo (200.0f, 190.0f);
+    }
     const juce::Colour blue (0xff2e2edb), brown (0xff9e7408);
     const struct
     {
@@ -377,6 +392,7 @@ TEST (GraphRasteriser, LayersDrawnTogetherAsTheFrameworkDrawsThemInTurn)
             { &outline, opaque, 2.0f } } },
         { "lines only", { { &outline, opaque, 1.0f }, { &threshold, translucent, 2.0f } } },
         { "the same lines, one thicker", { { &outline, opaque, 3.0f }, { &threshold, translucent, 2.0f } } },
+        { "lines far apart in a row, a line over itself", { { &input, opaque, 0.0f }, { &far, opaque, 1.0f }, { &deep, translucent, 2.0f } } },
     };
 
     // Each case twice, the second time with other colours over another
