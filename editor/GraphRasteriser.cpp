@@ -347,7 +347,7 @@ void walkRow (const juce::uint32* p, int n, Sink& sink, const juce::uint64* cove
     sink.pixel (x >> 8, accumulated >> 8);
 }
 
-// A row of a line, worked out from running sums instead of pixel by pixel:
+// A row worked out from running sums instead of pixel by pixel:
 // each point's share of its pixel (from it to the next point or to the
 // pixel's end, at the level after it) is summed along the row, eight points
 // at a time, and each pixel takes the difference of the sums at its last
@@ -1171,17 +1171,18 @@ void GraphRasteriser::renderRows (juce::Image::BitmapData& image, juce::PixelARG
     auto walkWith = [&] (auto nonZeroRule, auto skip)
     {
         constexpr bool rule = decltype (nonZeroRule)::value, skipCovered = decltype (skip)::value;
+        // Non-zero rows that skip no pixels are walked by running sums.
+        const size_t room = (size_t) largestRow;
+        if (rule && rowSums.size() < room)
+        {
+            rowSums.resize (room);
+            rowLevels.resize (room);
+            rowEnds.resize ((room + 63) / 64);
+        }
         if (deferTo != nullptr)
         {
             if constexpr (rule)
             {
-                const size_t room = (size_t) largestRow;
-                if (rowSums.size() < room)
-                {
-                    rowSums.resize (room);
-                    rowLevels.resize (room);
-                    rowEnds.resize ((room + 63) / 64);
-                }
                 eachRow ([&] (int y, const juce::uint32* p, int n)
                          {
                              DeferredSink sink { *deferTo, y };
@@ -1205,7 +1206,10 @@ void GraphRasteriser::renderRows (juce::Image::BitmapData& image, juce::PixelARG
                                     {
                                         ImageSink<Pixel> sink { linePointer<Pixel> (image, y), colour, table };
                                         const juce::uint64* rowCovered = skipCovered ? covered.data() + (size_t) (y * words) : nullptr;
-                                        walkRow<rule, skipCovered> (p, n, sink, rowCovered, width);
+                                        if constexpr (rule && ! skipCovered)
+                                            walkRowBySums (p, n, sink, rowSums.data(), rowLevels.data(), rowEnds.data());
+                                        else
+                                            walkRow<rule, skipCovered> (p, n, sink, rowCovered, width);
                                     });
                        });
     };

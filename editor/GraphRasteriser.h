@@ -111,8 +111,8 @@ private:
     // Any path's rows are sorted by radix with these counts, zero between rows.
     std::vector<int> subPixelCounts, pixelCounts;
     std::vector<int> rowCounts, rowStart;
-    // A line's row walked by running sums: each point's sum and level, and
-    // a bit for each pixel's last point.
+    // A row walked by running sums: each point's sum and level, and a bit
+    // for each pixel's last point.
     std::vector<int> rowSums;
     std::vector<juce::int16> rowLevels;
     std::vector<juce::uint64> rowEnds;
