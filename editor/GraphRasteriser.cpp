@@ -964,8 +964,11 @@ void GraphRasteriser::mergeCoveredPieces (std::vector<Edge>& area)
     auto columnOf = [rightLimit] (const Edge& e)
     {
         const int a = juce::roundToInt (edgeXAt (e, e.y1)), b = juce::roundToInt (edgeXAt (e, e.y2));
-        const int lo = std::min (a, b), hi = std::max (a, b);
-        return lo >= 0 && hi < rightLimit && (lo >> 8) == (hi >> 8) ? lo >> 8 : -1;
+        // Tested together, not one after the other: which way an edge
+        // leans follows no pattern.
+        const bool inside = ((juce::uint32) a < (juce::uint32) rightLimit) & ((juce::uint32) b < (juce::uint32) rightLimit)
+                            & ((a >> 8) == (b >> 8));
+        return inside ? a >> 8 : -1;
     };
     // The covered rows around a covered row of a column, as [first, end):
     // the ones either side of its bit, counted a word at a time.
