@@ -799,13 +799,14 @@ void GraphRasteriser::fillEdgesNearlyInOrder (juce::Image::BitmapData& image, ju
     renderRows (image, colour, [] (juce::uint32* p, int n) { sortNearlySorted (p, n); });
 }
 
-void GraphRasteriser::sortEdgesLeftToRight()
+void GraphRasteriser::addLinesLeftToRight (const std::vector<juce::Line<float>>& lines)
 {
     // A thin line's edges are short or steep: taken from left to right,
     // they give each row its points nearly in order. Sorted by radix, on
-    // the x halfway along each (in the image: 22 bits at most), with its
-    // index.
-    const size_t n = edges.size();
+    // the x halfway along each (in subpixels of the image: 22 bits at
+    // most), with its index, and added in that order. The order only
+    // spares the rows' sort work: their points are sorted in full.
+    const size_t n = lines.size();
     // Grown, never shrunk: a line of few edges between two of many would
     // otherwise have the buffers' elements made again every time.
     if (edgeKeys.size() < n)
@@ -818,9 +819,8 @@ void GraphRasteriser::sortEdgesLeftToRight()
     juce::uint64* sorted = edgeKeyScratch.data();
     for (size_t i = 0; i < n; ++i)
     {
-        const Edge& e = edges[i];
-        const double halfway = 0.5 * (edgeXAt (e, e.y1) + edgeXAt (e, e.y2));
-        const auto key = (juce::uint64) (halfway > 0.0 ? std::min (halfway, (double) largestKey) : 0.0);
+        const float halfway = 128.0f * (lines[i].getStartX() + lines[i].getEndX());
+        const auto key = (juce::uint64) (halfway > 0.0f ? std::min (halfway, (float) largestKey) : 0.0f);
         keys[i] = (key << 32) | i;
     }
     constexpr int digitBits = 11;
@@ -843,10 +843,11 @@ void GraphRasteriser::sortEdgesLeftToRight()
             sorted[counts[(size_t) ((keys[i] >> (32 + shift)) & digitMask)]++] = keys[i];
         std::swap (keys, sorted);
     }
-    sortedEdges.clear();
     for (size_t i = 0; i < n; ++i)
-        sortedEdges.push_back (edges[(size_t) (keys[i] & 0xffffffffu)]);
-    std::swap (edges, sortedEdges);
+    {
+        const auto& l = lines[(size_t) (keys[i] & 0xffffffffu)];
+        addEdge (l.getStartX(), l.getStartY(), l.getEndX(), l.getEndY());
+    }
 }
 
 void GraphRasteriser::bucketPoints()
@@ -1570,11 +1571,9 @@ void GraphRasteriser::stroke (juce::Image::BitmapData& image, const juce::Path& 
     // line and its bounds meet the image.
     if (! begin (image, outline.bounds(), true) || ! outline.hasLines)
         return;
-    for (const auto& l : outline.edges)
-        addEdge (l.getStartX(), l.getStartY(), l.getEndX(), l.getEndY());
+    addLinesLeftToRight (outline.edges);
     if (edges.empty())
         return;
-    sortEdgesLeftToRight();
     bucketPoints();
     renderRows (image, colour, [] (juce::uint32* p, int n) { sortOftenOutOfOrder (p, n); });
 }

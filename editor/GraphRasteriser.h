@@ -89,7 +89,7 @@ private:
     void fillEdgesAnyOrder (juce::Image::BitmapData& image, juce::PixelARGB colour);
     void fillEdgesNearlyInOrder (juce::Image::BitmapData& image, juce::PixelARGB colour);
     void addEdge (float x1, float y1, float x2, float y2);
-    void sortEdgesLeftToRight();
+    void addLinesLeftToRight (const std::vector<juce::Line<float>>& lines);
     void bucketPoints();
     void mergeCoveredPieces (std::vector<Edge>& area);
     // Words of the covered masks: a row's, a column's.
@@ -100,10 +100,10 @@ private:
 
     int width = 0, height = 0, largestRow = 0;
     bool nonZero = true;
-    std::vector<Edge> edges, sortedEdges, pieceEdges;
+    std::vector<Edge> edges, pieceEdges;
     int subPath = 0;
-    // Each edge's x halfway along above its index, for sorting a line's
-    // edges.
+    // Each edge's x halfway along above its index, for taking a line's
+    // edges from left to right.
     std::vector<juce::uint64> edgeKeys, edgeKeyScratch;
     // Each row's points, row after row: x above the lower ten bits, the
     // winding change plus 256 in them.
