@@ -584,10 +584,64 @@ void sortNearlySorted (juce::uint32* p, int n)
     sortByInsertion<true> (p, n);
 }
 
-// A line's rows, its edges taken from left to right.
-void sortOftenOutOfOrder (juce::uint32* p, int n)
+// A line's rows, its edges taken from left to right: about one point in
+// ten is below the one before it, most of them by one place. Every point
+// below the one before it is marked first, four at a time, and then each
+// marked point moved back into place, and after it each next one that the
+// moves left below the point before it; beyond those the marks still hold,
+// as neither neighbour of a point there has moved. marks needs room for n
+// bits.
+void sortOftenOutOfOrder (juce::uint32* p, int n, juce::uint64* marks)
 {
-    sortByInsertion<false> (p, n);
+    const int words = (n + 63) >> 6;
+    std::fill_n (marks, words, juce::uint64 (0));
+    int i = 1;
+    for (; i < std::min (n, 4); ++i)
+        marks[0] |= juce::uint64 (p[i - 1] > p[i] ? 1 : 0) << i;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Unsigned compared as signed with the top bit flipped; four places
+    // from a multiple of four, so that they share a word.
+    const __m128i flip = _mm_set1_epi32 ((int) 0x80000000u);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128i before = _mm_xor_si128 (_mm_loadu_si128 ((const __m128i*) (p + i - 1)), flip);
+        const __m128i here = _mm_xor_si128 (_mm_loadu_si128 ((const __m128i*) (p + i)), flip);
+        const auto below = (juce::uint64) _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (before, here)));
+        marks[i >> 6] |= below << (i & 63);
+    }
+#endif
+    for (; i < n; ++i)
+        marks[i >> 6] |= juce::uint64 (p[i - 1] > p[i] ? 1 : 0) << (i & 63);
+
+    const long budget = 8L * n + 64;
+    long moves = 0;
+    int done = 0; // every place before it is in order
+    for (int word = 0; word < words; ++word)
+        for (juce::uint64 bits = word == (done >> 6) ? marks[word] & (~juce::uint64 (0) << (done & 63)) : marks[word];
+             bits != 0; bits &= bits - 1)
+        {
+            int j = (word << 6) + __builtin_ctzll (bits);
+            if (j < done)
+                continue;
+            do
+            {
+                const juce::uint32 v = p[j];
+                int k = j;
+                do
+                {
+                    p[k] = p[k - 1];
+                    --k;
+                } while (k > 0 && p[k - 1] > v);
+                p[k] = v;
+                if ((moves += j - k) > budget)
+                {
+                    std::sort (p, p + n);
+                    return;
+                }
+                ++j;
+            } while (j < n && p[j - 1] > p[j]);
+            done = j;
+        }
 }
 
 // Sorts a row's points by x: by insertion when there are few, else by
@@ -1575,5 +1629,6 @@ void GraphRasteriser::stroke (juce::Image::BitmapData& image, const juce::Path& 
     if (edges.empty())
         return;
     bucketPoints();
-    renderRows (image, colour, [] (juce::uint32* p, int n) { sortOftenOutOfOrder (p, n); });
+    sortMarks.resize ((size_t) (largestRow + 63) / 64);
+    renderRows (image, colour, [this] (juce::uint32* p, int n) { sortOftenOutOfOrder (p, n, sortMarks.data()); });
 }

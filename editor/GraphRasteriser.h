@@ -116,6 +116,8 @@ private:
     std::vector<int> rowSums;
     std::vector<juce::int16> rowLevels;
     std::vector<juce::uint64> rowEnds;
+    // A line's row's points below the one before them, a bit each.
+    std::vector<juce::uint64> sortMarks;
     StrokeOutline outline;
     // Lines to be drawn later, each with what it was worked out from, and
     // the pixels they cover, a bit a pixel.
