@@ -537,51 +537,44 @@ int firstOutOfOrder (const juce::uint32* p, int n)
     return i;
 }
 
-// Sorts by insertion: each point below the one before it is moved back into
-// place; a row that takes many moves (a path less orderly than promised) is
-// sorted outright. Where most points are in order, the next one out of
-// order is looked for four at a time; where many are out of order, each
-// near its place, as in a line's rows, one by one.
-template <bool skipAhead>
-void sortByInsertion (juce::uint32* p, int n)
+// Moves the point at i back into place among the points before it, which
+// are in order, and returns how many places it moved.
+inline int moveBack (juce::uint32* p, int i)
 {
-    auto nextOutOfOrder = [p, n] (int from)
+    const juce::uint32 v = p[i];
+    int j = i;
+    do
     {
-        if constexpr (skipAhead)
-            return from - 1 + firstOutOfOrder (p + from - 1, n - from + 1);
-        else
-        {
-            while (from < n && p[from - 1] <= p[from])
-                ++from;
-            return from;
-        }
-    };
-    const long budget = 8L * n + 64;
-    long moves = 0;
-    for (int i = nextOutOfOrder (1); i < n; i = nextOutOfOrder (i + 1))
-    {
-        const juce::uint32 v = p[i];
-        int j = i;
-        do
-        {
-            p[j] = p[j - 1];
-            --j;
-        } while (j > 0 && p[j - 1] > v);
-        p[j] = v;
-        if ((moves += i - j) > budget)
-        {
-            std::sort (p, p + n);
-            return;
-        }
-    }
+        p[j] = p[j - 1];
+        --j;
+    } while (j > 0 && p[j - 1] > v);
+    p[j] = v;
+    return i - j;
+}
+
+// How many moves a row's sort by insertion may take before the row, less
+// orderly than its path promised, is sorted outright.
+inline long movesAllowed (int n)
+{
+    return 8L * n + 64;
 }
 
 // Left to right, a row's points are in order but where an edge's points
 // overshoot its ends (a shallow edge rounded to whole steps), so insertion
-// sorts them in about one pass. Any path's short rows are sorted here too.
+// sorts them in about one pass: each point below the one before it is moved
+// back into place, the next one looked for four at a time. Any path's short
+// rows are sorted here too.
 void sortNearlySorted (juce::uint32* p, int n)
 {
-    sortByInsertion<true> (p, n);
+    auto nextOutOfOrder = [p, n] (int from) { return from - 1 + firstOutOfOrder (p + from - 1, n - from + 1); };
+    const long budget = movesAllowed (n);
+    long moves = 0;
+    for (int i = nextOutOfOrder (1); i < n; i = nextOutOfOrder (i + 1))
+        if ((moves += moveBack (p, i)) > budget)
+        {
+            std::sort (p, p + n);
+            return;
+        }
 }
 
 // A line's rows, its edges taken from left to right: about one point in
@@ -613,7 +606,7 @@ void sortOftenOutOfOrder (juce::uint32* p, int n, juce::uint64* marks)
     for (; i < n; ++i)
         marks[i >> 6] |= juce::uint64 (p[i - 1] > p[i] ? 1 : 0) << (i & 63);
 
-    const long budget = 8L * n + 64;
+    const long budget = movesAllowed (n);
     long moves = 0;
     int done = 0; // every place before it is in order
     for (int word = 0; word < words; ++word)
@@ -625,15 +618,7 @@ void sortOftenOutOfOrder (juce::uint32* p, int n, juce::uint64* marks)
                 continue;
             do
             {
-                const juce::uint32 v = p[j];
-                int k = j;
-                do
-                {
-                    p[k] = p[k - 1];
-                    --k;
-                } while (k > 0 && p[k - 1] > v);
-                p[k] = v;
-                if ((moves += j - k) > budget)
+                if ((moves += moveBack (p, j)) > budget)
                 {
                     std::sort (p, p + n);
                     return;
