@@ -588,9 +588,10 @@ void sortOftenOutOfOrder (juce::uint32* p, int n, juce::uint64* marks)
 {
     const int words = (n + 63) >> 6;
     std::fill_n (marks, words, juce::uint64 (0));
+    auto mark = [p, marks] (int at) { marks[at >> 6] |= juce::uint64 (p[at - 1] > p[at] ? 1 : 0) << (at & 63); };
     int i = 1;
     for (; i < std::min (n, 4); ++i)
-        marks[0] |= juce::uint64 (p[i - 1] > p[i] ? 1 : 0) << i;
+        mark (i);
 #if defined(__SSE2__) || defined(_M_X64)
     // Unsigned compared as signed with the top bit flipped; four places
     // from a multiple of four, so that they share a word.
@@ -604,7 +605,7 @@ void sortOftenOutOfOrder (juce::uint32* p, int n, juce::uint64* marks)
     }
 #endif
     for (; i < n; ++i)
-        marks[i >> 6] |= juce::uint64 (p[i - 1] > p[i] ? 1 : 0) << (i & 63);
+        mark (i);
 
     const long budget = movesAllowed (n);
     long moves = 0;
@@ -1224,20 +1225,14 @@ void GraphRasteriser::renderRows (juce::Image::BitmapData& image, juce::PixelARG
         }
         if (deferTo != nullptr)
         {
-            if constexpr (rule)
-            {
-                eachRow ([&] (int y, const juce::uint32* p, int n)
-                         {
-                             DeferredSink sink { *deferTo, y };
+            eachRow ([&] (int y, const juce::uint32* p, int n)
+                     {
+                         DeferredSink sink { *deferTo, y };
+                         if constexpr (rule)
                              walkRowBySums (p, n, sink, rowSums.data(), rowLevels.data(), rowEnds.data());
-                         });
-            }
-            else
-                eachRow ([&] (int y, const juce::uint32* p, int n)
-                         {
-                             DeferredSink sink { *deferTo, y };
+                         else
                              walkRow<rule, false> (p, n, sink, nullptr, width);
-                         });
+                     });
             return;
         }
         const BlendTable table (colour);
