@@ -412,7 +412,7 @@ void walkRowBySums (const juce::uint32* p, int n, Sink& sink, int* sums, juce::i
     {
         const int x = pointX (p[k]);
         winding += pointWinding (p[k]);
-        const int level = std::min (std::abs (winding), 255);
+        const int level = levelOf<true> (winding);
         bool last = true;
         if (k + 1 < n)
         {
