@@ -594,15 +594,27 @@ void sortOftenOutOfOrder (juce::uint32* p, int n, juce::uint64* marks)
         mark (i);
 #if defined(__SSE2__) || defined(_M_X64)
     // Unsigned compared as signed with the top bit flipped; four places
-    // from a multiple of four, so that they share a word.
+    // from a multiple of four, so that they share a word. A word's marks
+    // are put together in a register and stored once: an or into memory at
+    // every step would wait for the one before it.
     const __m128i flip = _mm_set1_epi32 ((int) 0x80000000u);
+    juce::uint64 word = 0;
     for (; i + 4 <= n; i += 4)
     {
         const __m128i before = _mm_xor_si128 (_mm_loadu_si128 ((const __m128i*) (p + i - 1)), flip);
         const __m128i here = _mm_xor_si128 (_mm_loadu_si128 ((const __m128i*) (p + i)), flip);
         const auto below = (juce::uint64) _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (before, here)));
-        marks[i >> 6] |= below << (i & 63);
+        word |= below << (i & 63);
+        if ((i & 63) == 60)
+        {
+            marks[i >> 6] |= word;
+            word = 0;
+        }
     }
+    // What is left is the last places', in the word i lies in (i itself
+    // may be one past the last word).
+    if (word != 0)
+        marks[i >> 6] |= word;
 #endif
     for (; i < n; ++i)
         mark (i);
@@ -1412,9 +1424,14 @@ void GraphRasteriser::drawPixelOps (juce::Image::BitmapData& image, const std::v
                        // them (a whole pixel of an opaque colour blends to
                        // the colour itself, so a pixel is blended, not
                        // tested for).
+                       // Where the rows start, read once: as far as the
+                       // compiler knows, a pixel written could be where
+                       // the image keeps it.
+                       juce::uint8* const rows = image.data;
+                       const std::ptrdiff_t rowBytes = image.lineStride;
                        for (const PixelOp& op : ops)
                        {
-                           ImageSink<Pixel> sink { linePointer<Pixel> (image, op.y), colour, table };
+                           ImageSink<Pixel> sink { reinterpret_cast<Pixel*> (rows + op.y * rowBytes), colour, table };
                            if (op.pixels == 0)
                                sink.pixel (op.x, op.level);
                            else
