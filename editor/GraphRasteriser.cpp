@@ -161,19 +161,27 @@ public:
     }
     void fill (juce::PixelARGB* dest, int pixels) const { std::fill (dest, dest + pixels, opaqueARGB); }
 
+    // With an opaque colour no component's sum passes 255, for any
+    // coverage and any colour and pixel (checked for every one of them):
+    // the framework's clamp leaves it as it is, so it is left out.
+    juce::uint32 clamp (juce::uint32 components) const
+    {
+        return opaque ? components : juce::clampPixelComponents (components);
+    }
+
     void blend (juce::PixelRGB& pixel, int alpha) const
     {
         const Share& s = shares[(size_t) alpha];
-        const juce::uint32 ag = juce::clampPixelComponents (s.ag + (pixel.getGreen() * s.left >> 8));
-        const juce::uint32 rb = juce::clampPixelComponents (s.rb + juce::maskPixelComponents (pixel.getEvenBytes() * s.left));
+        const juce::uint32 ag = clamp (s.ag + (pixel.getGreen() * s.left >> 8));
+        const juce::uint32 rb = clamp (s.rb + juce::maskPixelComponents (pixel.getEvenBytes() * s.left));
         pixel.setARGB (0xff, (juce::uint8) (rb >> 16), (juce::uint8) ag, (juce::uint8) rb);
     }
 
     void blend (juce::PixelARGB& pixel, int alpha) const
     {
         const Share& s = shares[(size_t) alpha];
-        const juce::uint32 rb = juce::clampPixelComponents (s.rb + juce::maskPixelComponents (pixel.getEvenBytes() * s.left));
-        const juce::uint32 ag = juce::clampPixelComponents (s.ag + juce::maskPixelComponents (pixel.getOddBytes() * s.left));
+        const juce::uint32 rb = clamp (s.rb + juce::maskPixelComponents (pixel.getEvenBytes() * s.left));
+        const juce::uint32 ag = clamp (s.ag + juce::maskPixelComponents (pixel.getOddBytes() * s.left));
         pixel = juce::PixelARGB ((juce::uint8) (ag >> 16), (juce::uint8) (rb >> 16), (juce::uint8) ag, (juce::uint8) rb);
     }
 
@@ -291,7 +299,7 @@ inline int addWindingsBefore (const juce::uint32* p, int n, int i, juce::uint32 
 }
 
 template <bool nonZero, bool skipCovered, typename Sink>
-void walkRow (const juce::uint32* p, int n, Sink& sink, const juce::uint64* covered, int width)
+void walkRow (const juce::uint32* p, int n, Sink sink, const juce::uint64* covered, int width)
 {
     int i = 0;
     int x = pointX (p[0]);
