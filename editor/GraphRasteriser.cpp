@@ -298,6 +298,9 @@ inline int addWindingsBefore (const juce::uint32* p, int n, int i, juce::uint32 
     return j - 1;
 }
 
+// The sink is a copy of its own, so that where it draws stays in registers:
+// as far as the compiler knows, a pixel written could be where the caller
+// keeps it.
 template <bool nonZero, bool skipCovered, typename Sink>
 void walkRow (const juce::uint32* p, int n, Sink sink, const juce::uint64* covered, int width)
 {
@@ -619,8 +622,8 @@ void sortOftenOutOfOrder (juce::uint32* p, int n, juce::uint64* marks)
             word = 0;
         }
     }
-    // What is left is the last places', in the word i lies in (i itself
-    // may be one past the last word).
+    // The marks left over are those of the last four places, in the word
+    // i lies in; with none left, i may lie one past the last word.
     if (word != 0)
         marks[i >> 6] |= word;
 #endif
